@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds and runs every test: natively (plain, with AddressSanitizer+UBSan, with ThreadSanitizer)
+# and for Windows under Wine. Installs the Debian packages it needs when they are missing.
+#
+#   scripts/run-tests.sh [PRESET...]     default: native native-asan native-tsan windows
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(native native-asan native-tsan windows)
+jobs=$(nproc)
+
+wine_build_dir=""
+stop_wine() { [ -z "$wine_build_dir" ] || bash scripts/wine-session.sh stop "$wine_build_dir"; }
+trap stop_wine EXIT
+
+for preset in "${presets[@]}"; do
+  echo "=== $preset: configure and build"
+  cmake --preset "$preset" > /dev/null
+  if [ "$preset" = windows ]; then
+    # Test discovery runs the test executables, so the server must be up before the build's end.
+    wine_build_dir="build/$preset"
+    bash scripts/wine-session.sh start "$wine_build_dir"
+  fi
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "=== $preset: test"
+  ctest --preset "$preset" -j "$jobs"
+done
