@@ -1,0 +1,47 @@
+# Checks a Windows binary's header with objdump: its subsystem, its exports and its imports.
+#   cmake -DOBJDUMP=... -DBINARY=... [-DSUBSYSTEM=2] [-DEXPORTS=a;b] -P check_pe.cmake
+# Only system DLLs may be imported: the C++ runtime and the thread library are linked in.
+cmake_policy(VERSION 3.25)
+
+execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE header RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${BINARY}")
+endif()
+
+if(DEFINED SUBSYSTEM)
+  string(REGEX MATCH "Subsystem[ \t]+0*([0-9a-fA-F]+)" found "${header}")
+  if(NOT CMAKE_MATCH_1 STREQUAL "${SUBSYSTEM}")
+    message(FATAL_ERROR "${BINARY}: subsystem ${CMAKE_MATCH_1}, expected ${SUBSYSTEM}")
+  endif()
+endif()
+
+if(DEFINED EXPORTS)
+  # The names follow "[Ordinal/Name Pointer] Table", one "\t[   N] name" row each, up to a blank line.
+  set(exported "")
+  string(FIND "${header}" "[Ordinal/Name Pointer] Table" table_start)
+  if(table_start GREATER -1)
+    string(SUBSTRING "${header}" ${table_start} -1 table)
+    string(FIND "${table}" "\n\n" table_end)
+    string(SUBSTRING "${table}" 0 ${table_end} table)
+    string(REGEX MATCHALL "\\[ *[0-9]+\\] [A-Za-z0-9_@?$]+" rows "${table}")
+    foreach(row IN LISTS rows)
+      string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${row}")
+      list(APPEND exported ${name})
+    endforeach()
+  endif()
+  if(NOT exported STREQUAL EXPORTS)
+    message(FATAL_ERROR "${BINARY}: exports '${exported}', expected exactly '${EXPORTS}'")
+  endif()
+endif()
+
+set(system_dlls kernel32.dll msvcrt.dll user32.dll advapi32.dll shell32.dll gdi32.dll ntdll.dll bcrypt.dll)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${header}")
+foreach(import IN LISTS imports)
+  string(REGEX REPLACE "DLL Name: " "" dll "${import}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll)
+  if(NOT dll IN_LIST system_dlls)
+    message(FATAL_ERROR "${BINARY}: imports ${dll}, which is not a system DLL")
+  endif()
+endforeach()
+message(STATUS "${BINARY}: ok")
