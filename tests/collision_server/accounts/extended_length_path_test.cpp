@@ -1,0 +1,119 @@
+// Extended-length names and the path checks, as tables. Expected names are written out by hand.
+
+#include "accounts/extended_length_path.hpp"
+#include "accounts/store_path_checks.hpp"
+
+#include <godot_cpp/variant/string.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using godot::String;
+using ostrel::accounts::extended_length_form;
+using ostrel::accounts::is_valid_accounts_directory;
+using ostrel::accounts::is_valid_lock_path;
+using ostrel::accounts::to_extended_length_path;
+
+struct FormCase {
+	const char16_t *simplified;
+	const char16_t *expected;
+};
+
+TEST(accounts_extended_length_form, PrefixesBySortOfPath) {
+	const FormCase cases[] = {
+		// Drive paths: separators become backslashes behind the drive prefix.
+		{ u"C:/games/ostrel/accounts", uR"(\\?\C:\games\ostrel\accounts)" },
+		{ uR"(C:\games\accounts)", uR"(\\?\C:\games\accounts)" },
+		{ u"C:/games\\mixed/accounts", uR"(\\?\C:\games\mixed\accounts)" },
+		// A rooted path (a single leading separator) also goes behind the drive prefix.
+		{ u"/srv/accounts", uR"(\\?\\srv\accounts)" },
+		// Shares lose their own two leading separators behind the share prefix.
+		{ u"//server/share/accounts", uR"(\\?\UNC\server\share\accounts)" },
+		{ uR"(\\server\share\accounts)", uR"(\\?\UNC\server\share\accounts)" },
+		// Names already in extended-length form stay as they are, once separators are backslashes.
+		{ uR"(\\?\C:\games\accounts)", uR"(\\?\C:\games\accounts)" },
+		{ u"//?/C:/games/accounts", uR"(\\?\C:\games\accounts)" },
+		{ uR"(\\?\UNC\server\share\accounts)", uR"(\\?\UNC\server\share\accounts)" },
+	};
+	for (const FormCase &c : cases) {
+		EXPECT_EQ(extended_length_form(c.simplified), std::u16string(c.expected))
+				<< "for " << String(c.simplified).utf8().get_data();
+	}
+}
+
+TEST(accounts_extended_length_path, SimplifiesBeforePrefixing) {
+	const struct {
+		const char *path;
+		const char16_t *expected;
+	} cases[] = {
+		{ "C:/games/ostrel/accounts", uR"(\\?\C:\games\ostrel\accounts)" },
+		{ "C:/games/./ostrel/../accounts/", uR"(\\?\C:\games\accounts)" },
+		{ "C:/games//accounts/.accounts.lock", uR"(\\?\C:\games\accounts\.accounts.lock)" },
+		{ R"(C:\games\accounts\policy.journal)", uR"(\\?\C:\games\accounts\policy.journal)" },
+		{ R"(C:\games\old\..\accounts/policy.journal)", uR"(\\?\C:\games\accounts\policy.journal)" },
+		{ "//server/share/accounts/../x.lock", uR"(\\?\UNC\server\share\x.lock)" },
+		{ R"(\\server\share\accounts\x.lock)", uR"(\\?\UNC\server\share\accounts\x.lock)" },
+		{ R"(\\?\C:\games\old\..\x.lock)", uR"(\\?\C:\games\x.lock)" },
+	};
+	for (const auto &c : cases) {
+		const std::u16string name = to_extended_length_path(String(c.path));
+		EXPECT_EQ(name, std::u16string(c.expected)) << "for " << c.path;
+		EXPECT_EQ(name.c_str()[name.size()], u'\0');
+	}
+}
+
+String with_code_zero(const char *p_before, const char *p_after) {
+	return String(p_before) + String::chr(0) + String(p_after);
+}
+
+TEST(accounts_path_checks, LockPathMustBeAbsoluteWithoutCodeZero) {
+	EXPECT_TRUE(is_valid_lock_path("C:/games/checkpoint.lock"));
+	EXPECT_TRUE(is_valid_lock_path(R"(C:\games\checkpoint.lock)"));
+	EXPECT_TRUE(is_valid_lock_path("//server/share/checkpoint.lock"));
+	EXPECT_TRUE(is_valid_lock_path("/srv/checkpoint.lock"));
+
+	EXPECT_FALSE(is_valid_lock_path(""));
+	EXPECT_FALSE(is_valid_lock_path("checkpoint.lock"));
+	EXPECT_FALSE(is_valid_lock_path("games/checkpoint.lock"));
+	EXPECT_FALSE(is_valid_lock_path("C:checkpoint.lock"));
+	EXPECT_FALSE(is_valid_lock_path(with_code_zero("C:/games/checkpoint.lock", "")));
+	EXPECT_FALSE(is_valid_lock_path(with_code_zero("C:/games/", "checkpoint.lock")));
+}
+
+TEST(accounts_path_checks, DirectoryMustEndInAccounts) {
+	const struct {
+		String directory;
+		bool valid;
+	} cases[] = {
+		{ "C:/games/accounts", true },
+		{ R"(C:\games\accounts)", true },
+		{ "C:/games/accounts/", true },
+		{ R"(C:\games\accounts\)", true },
+		{ "C:/games/accounts/.", true },
+		{ "C:/games/accounts/sub/..", true },
+		{ R"(C:\games\accounts\sub\..)", true },
+		{ "//server/share/accounts", true },
+		{ "/srv/accounts", true },
+		// The comparison is case-sensitive and exact.
+		{ "C:/games/Accounts", false },
+		{ "C:/games/ACCOUNTS", false },
+		{ "C:/games/accounts2", false },
+		{ "C:/games/my_accounts", false },
+		{ "C:/games/accounts/..", false },
+		{ "C:/games/accounts/policy.journal", false },
+		// Relative or empty folders, and any character with code 0.
+		{ "accounts", false },
+		{ "games/accounts", false },
+		{ "", false },
+		{ with_code_zero("C:/games/accounts", ""), false },
+		{ with_code_zero("C:/ga", "mes/accounts"), false },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(is_valid_accounts_directory(c.directory), c.valid) << "for " << c.directory.utf8().get_data();
+	}
+}
+
+} // namespace
