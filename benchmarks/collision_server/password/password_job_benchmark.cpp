@@ -1,0 +1,77 @@
+// What a job costs beyond its Argon2id run (a thread, guarded memory, the publication), and
+// whether two jobs of different verifier objects really run side by side.
+
+#include "password/password_job_runner.hpp"
+#include "password/password_policy.hpp"
+
+#include <benchmark/benchmark.h>
+#include <sodium.h>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+constexpr std::string_view PASSWORD = "correct horse battery staple";
+
+std::span<const uint8_t> password_bytes() {
+	return { reinterpret_cast<const uint8_t *>(PASSWORD.data()), PASSWORD.size() };
+}
+
+void start_hash(benchmark::State &p_state, PasswordJobRunner &p_runner) {
+	if (p_runner.start_job(password_bytes(), 0, {}, PasswordJobMode::HASH).reason != nullptr) {
+		p_state.SkipWithError("the job was refused");
+	}
+}
+
+void collect(PasswordJobRunner &p_runner) {
+	for (;;) {
+		PasswordJobResult result;
+		p_runner.take_result(result);
+		if (result.ready) {
+			benchmark::DoNotOptimize(result.ok);
+			return;
+		}
+		std::this_thread::yield();
+	}
+}
+
+void bare_crypto_pwhash_str_alg(benchmark::State &p_state) {
+	if (sodium_init() < 0) {
+		p_state.SkipWithError("sodium_init failed");
+		return;
+	}
+	char output[crypto_pwhash_STRBYTES];
+	for (auto _ : p_state) {
+		const int status = crypto_pwhash_str_alg(output, PASSWORD.data(), PASSWORD.size(),
+				PASSWORD_OPERATIONS, PASSWORD_MEMORY_BYTES, crypto_pwhash_ALG_ARGON2ID13);
+		benchmark::DoNotOptimize(status);
+		benchmark::DoNotOptimize(output);
+	}
+}
+BENCHMARK(bare_crypto_pwhash_str_alg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void one_hash_job(benchmark::State &p_state) {
+	PasswordJobRunner runner;
+	for (auto _ : p_state) {
+		start_hash(p_state, runner);
+		collect(runner);
+	}
+}
+BENCHMARK(one_hash_job)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void two_concurrent_hash_jobs(benchmark::State &p_state) {
+	PasswordJobRunner first;
+	PasswordJobRunner second;
+	for (auto _ : p_state) {
+		start_hash(p_state, first);
+		start_hash(p_state, second);
+		collect(first);
+		collect(second);
+	}
+}
+BENCHMARK(two_concurrent_hash_jobs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,52 @@
+#include "password/password_job.hpp"
+
+#include "password/password_job_places.hpp"
+#include "password/password_job_runner.hpp"
+#include "password/password_policy.hpp"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool password_matches(const PasswordJob &p_job) {
+	return crypto_pwhash_str_verify(p_job.verifier_text.c_str(),
+				   reinterpret_cast<const char *>(p_job.password_copy.data()),
+				   static_cast<unsigned long long>(p_job.password_copy.length())) == 0;
+}
+
+bool hash_password(const PasswordJob &p_job, PasswordText &r_text) {
+	char output[crypto_pwhash_STRBYTES] = {};
+	bool ok = crypto_pwhash_str_alg(output,
+					  reinterpret_cast<const char *>(p_job.password_copy.data()),
+					  static_cast<unsigned long long>(p_job.password_copy.length()),
+					  PASSWORD_OPERATIONS, PASSWORD_MEMORY_BYTES, crypto_pwhash_ALG_ARGON2ID13) == 0;
+	if (ok) {
+		ok = r_text.assign(std::string_view(output, strnlen(output, sizeof(output))));
+	}
+	sodium_memzero(output, sizeof(output));
+	return ok;
+}
+
+} // namespace
+
+void run_password_job(PasswordJob &p_job) {
+	bool ok = true;
+	bool matched = false;
+	PasswordText text; // wiped when it goes, whether or not it was published
+	if (p_job.mode == PasswordJobMode::VERIFY) {
+		matched = password_matches(p_job); // a mismatch is an answer, not a failure
+	} else {
+		ok = hash_password(p_job, text);
+	}
+	p_job.password_copy.release();
+	p_job.verifier_object->publish(ok, matched, text);
+	release_password_job_place();
+}
+
+void run_password_job_and_free(PasswordJob *p_job) {
+	std::unique_ptr<PasswordJob> job(p_job);
+	run_password_job(*job);
+}

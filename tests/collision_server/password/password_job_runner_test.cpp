@@ -1,0 +1,280 @@
+// Password jobs on plain data: refusals and their order, job numbers, the process-wide limit, and
+// what cancel, close and dropping a runner do to a job that runs or has finished.
+
+#include "password/password_job_places.hpp"
+#include "password/password_job_runner.hpp"
+#include "password/password_policy.hpp"
+
+#include "password_fixtures.hpp"
+#include "password_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using password_test::outcome_of;
+using password_test::start_hash;
+using password_test::start_verify;
+using password_test::wait_for_result;
+
+enum class Occupancy {
+	NONE, // nothing runs
+	THIS_OBJECT, // the runner under test holds a job
+	PROCESS, // two other runners hold the process's two places
+};
+
+struct StartCase {
+	const char *name;
+	Occupancy occupancy;
+	std::string password;
+	std::string verifier;
+	int64_t verifier_characters; // -1: the verifier's byte count
+	PasswordJobMode mode;
+	const char *expected;
+};
+
+// Sets up each occupancy once and keeps it while consecutive cases share it.
+class Occupier {
+public:
+	explicit Occupier(PasswordJobRunner &p_tested) :
+			tested(p_tested) {}
+	~Occupier() { clear(); }
+
+	void become(Occupancy p_occupancy) {
+		if (p_occupancy == current) {
+			return;
+		}
+		clear();
+		current = p_occupancy;
+		if (p_occupancy == Occupancy::THIS_OBJECT) {
+			ASSERT_EQ(outcome_of(start_hash(tested, "occupying")), "started");
+		} else if (p_occupancy == Occupancy::PROCESS) {
+			for (PasswordJobRunner &other : others) {
+				ASSERT_EQ(outcome_of(start_hash(other, "occupying")), "started");
+			}
+		}
+	}
+
+	void clear() {
+		tested.close();
+		for (PasswordJobRunner &other : others) {
+			other.close();
+		}
+		current = Occupancy::NONE;
+	}
+
+private:
+	PasswordJobRunner &tested;
+	PasswordJobRunner others[2];
+	Occupancy current = Occupancy::NONE;
+};
+
+TEST(password_job_runner, refuses_starts_in_order) {
+	const std::string valid(password_test::NATIVE_MADE_VERIFIER);
+	const PasswordJobMode HASH = PasswordJobMode::HASH;
+	const PasswordJobMode VERIFY = PasswordJobMode::VERIFY;
+	// Grouped by occupancy, so that each is set up once.
+	const StartCase cases[] = {
+		{ "empty password", Occupancy::NONE, "", "", -1, HASH, "invalid_password_bytes" },
+		{ "1025 bytes", Occupancy::NONE, std::string(1025, 'p'), "", -1, HASH, "invalid_password_bytes" },
+		{ "password bytes before the verifier", Occupancy::NONE, "", "junk", -1, VERIFY, "invalid_password_bytes" },
+		{ "verifier of 128 characters", Occupancy::NONE, "pw", valid + std::string(31, 'A'), -1, VERIFY, "unsupported_password_verifier" },
+		{ "128 characters counted, not bytes", Occupancy::NONE, "pw", valid, 128, VERIFY, "unsupported_password_verifier" },
+		{ "verifier of 96 bytes", Occupancy::NONE, "pw", valid.substr(0, 96), -1, VERIFY, "unsupported_password_verifier" },
+		{ "empty verifier", Occupancy::NONE, "pw", "", -1, VERIFY, "unsupported_password_verifier" },
+		{ "1024 bytes", Occupancy::NONE, std::string(1024, 'p'), "", -1, HASH, "started" },
+		{ "1 byte against a valid verifier", Occupancy::NONE, "p", valid, -1, VERIFY, "started" },
+		{ "busy before the password bytes", Occupancy::THIS_OBJECT, "", "junk", -1, VERIFY, "password_worker_busy" },
+		{ "busy", Occupancy::THIS_OBJECT, "pw", "", -1, HASH, "password_worker_busy" },
+		{ "password bytes before capacity", Occupancy::PROCESS, "", "", -1, HASH, "invalid_password_bytes" },
+		{ "verifier before capacity", Occupancy::PROCESS, "pw", "junk", -1, VERIFY, "unsupported_password_verifier" },
+		{ "capacity", Occupancy::PROCESS, "pw", "", -1, HASH, "password_worker_capacity" },
+		{ "capacity for a valid verify", Occupancy::PROCESS, "pw", valid, -1, VERIFY, "password_worker_capacity" },
+	};
+	PasswordJobRunner tested;
+	Occupier occupier(tested);
+	for (const StartCase &c : cases) {
+		occupier.become(c.occupancy);
+		const int64_t characters = c.verifier_characters < 0 ? int64_t(c.verifier.size()) : c.verifier_characters;
+		const PasswordJobStart start = tested.start_job(password_test::bytes_of(c.password), characters, c.verifier, c.mode);
+		EXPECT_EQ(outcome_of(start), c.expected) << c.name;
+		if (start.reason == nullptr) {
+			tested.close();
+		} else if (c.occupancy != Occupancy::THIS_OBJECT) {
+			EXPECT_FALSE(tested.busy()) << c.name;
+		}
+	}
+}
+
+TEST(password_job_runner, numbers_started_jobs_and_hashes_what_it_verifies) {
+	PasswordJobRunner runner;
+	PasswordJobResult before_any;
+	runner.take_result(before_any);
+	EXPECT_FALSE(before_any.ready);
+
+	EXPECT_EQ(outcome_of(start_hash(runner, "")), "invalid_password_bytes");
+	const PasswordJobStart hash = start_hash(runner, "correct horse");
+	ASSERT_EQ(outcome_of(hash), "started");
+	EXPECT_EQ(hash.job_id, 1);
+	EXPECT_EQ(outcome_of(start_hash(runner, "correct horse")), "password_worker_busy");
+	PasswordJobResult hashed;
+	ASSERT_TRUE(wait_for_result(runner, hashed));
+	EXPECT_EQ(hashed.job_id, 1);
+	EXPECT_TRUE(hashed.ok);
+	EXPECT_FALSE(hashed.matched);
+	EXPECT_EQ(hashed.reason, nullptr);
+	EXPECT_TRUE(verifier_matches_policy(hashed.verifier.view())) << hashed.verifier.c_str();
+	PasswordJobResult after_collection;
+	runner.take_result(after_collection);
+	EXPECT_FALSE(after_collection.ready);
+
+	struct VerifyCase {
+		const char *password;
+		int64_t job_id;
+		bool matched;
+	};
+	const VerifyCase verifies[] = { { "correct horse", 2, true }, { "correct horse ", 3, false } };
+	for (const VerifyCase &c : verifies) {
+		const PasswordJobStart start = start_verify(runner, c.password, hashed.verifier.view());
+		ASSERT_EQ(outcome_of(start), "started");
+		EXPECT_EQ(start.job_id, c.job_id);
+		PasswordJobResult verified;
+		ASSERT_TRUE(wait_for_result(runner, verified));
+		EXPECT_EQ(verified.job_id, c.job_id);
+		EXPECT_TRUE(verified.ok) << c.password;
+		EXPECT_EQ(verified.matched, c.matched) << c.password;
+		EXPECT_TRUE(verified.verifier.is_empty());
+	}
+}
+
+TEST(password_job_runner, runs_at_most_two_jobs_in_the_process) {
+	PasswordJobRunner first;
+	PasswordJobRunner second;
+	PasswordJobRunner third;
+	ASSERT_EQ(outcome_of(start_hash(first, "one")), "started");
+	ASSERT_EQ(outcome_of(start_hash(second, "two")), "started");
+	EXPECT_EQ(outcome_of(start_hash(third, "three")), "password_worker_capacity");
+	EXPECT_EQ(active_password_jobs(), 2);
+	EXPECT_FALSE(third.busy());
+
+	first.close();
+	EXPECT_EQ(active_password_jobs(), 1);
+	const PasswordJobStart third_start = start_hash(third, "three");
+	EXPECT_EQ(outcome_of(third_start), "started");
+	EXPECT_EQ(third_start.job_id, 1); // the refused start used no number
+	second.close();
+	third.close();
+	EXPECT_EQ(active_password_jobs(), 0);
+}
+
+TEST(password_job_runner, takes_places_atomically_when_starts_race) {
+	constexpr int RUNNERS = 8;
+	std::vector<std::unique_ptr<PasswordJobRunner>> runners;
+	for (int i = 0; i < RUNNERS; ++i) {
+		runners.push_back(std::make_unique<PasswordJobRunner>());
+	}
+	std::vector<std::string> outcomes(RUNNERS);
+	std::latch go(RUNNERS);
+	std::vector<std::thread> threads;
+	for (int i = 0; i < RUNNERS; ++i) {
+		threads.emplace_back([&, i] {
+			go.arrive_and_wait();
+			outcomes[i] = outcome_of(start_hash(*runners[i], "race"));
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	int started = 0;
+	for (const std::string &outcome : outcomes) {
+		if (outcome == "started") {
+			++started;
+		} else {
+			EXPECT_EQ(outcome, "password_worker_capacity");
+		}
+	}
+	EXPECT_GE(started, 1);
+	EXPECT_LE(started, 2);
+	runners.clear();
+	EXPECT_EQ(active_password_jobs(), 0);
+}
+
+TEST(password_job_runner, stays_busy_until_collected) {
+	PasswordJobRunner runner;
+	ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
+	EXPECT_EQ(outcome_of(start_hash(runner, "pw")), "password_worker_busy");
+	ASSERT_TRUE(password_test::wait_for_idle_workers()); // the worker has published and ended
+	EXPECT_TRUE(runner.busy());
+	EXPECT_EQ(outcome_of(start_verify(runner, "pw", password_test::NATIVE_MADE_VERIFIER)), "password_worker_busy");
+	PasswordJobResult result;
+	runner.take_result(result);
+	ASSERT_TRUE(result.ready);
+	EXPECT_TRUE(result.ok);
+	EXPECT_FALSE(runner.busy());
+	const PasswordJobStart next = start_verify(runner, "pw", password_test::NATIVE_MADE_VERIFIER);
+	EXPECT_EQ(outcome_of(next), "started");
+	EXPECT_EQ(next.job_id, 2);
+}
+
+TEST(password_job_runner, reports_a_cancelled_job_whenever_it_finished) {
+	for (const bool finished_first : { false, true }) {
+		PasswordJobRunner runner;
+		ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
+		if (finished_first) {
+			ASSERT_TRUE(password_test::wait_for_idle_workers());
+		}
+		runner.cancel();
+		runner.cancel();
+		PasswordJobResult result;
+		ASSERT_TRUE(wait_for_result(runner, result));
+		EXPECT_EQ(result.job_id, 1);
+		EXPECT_FALSE(result.ok);
+		EXPECT_TRUE(result.cancelled);
+		EXPECT_STREQ(result.reason, "password_job_cancelled");
+		EXPECT_FALSE(result.matched);
+		EXPECT_TRUE(result.verifier.is_empty()) << "finished first: " << finished_first;
+		EXPECT_FALSE(runner.busy());
+	}
+}
+
+TEST(password_job_runner, close_waits_for_the_job_and_leaves_the_runner_usable) {
+	PasswordJobRunner runner;
+	ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
+	runner.close();
+	EXPECT_EQ(active_password_jobs(), 0); // the worker had ended when close returned
+	EXPECT_FALSE(runner.busy());
+	PasswordJobResult dropped;
+	runner.take_result(dropped);
+	EXPECT_FALSE(dropped.ready);
+	runner.close();
+
+	const PasswordJobStart next = start_hash(runner, "pw");
+	ASSERT_EQ(outcome_of(next), "started");
+	EXPECT_EQ(next.job_id, 2);
+	PasswordJobResult result;
+	ASSERT_TRUE(wait_for_result(runner, result));
+	EXPECT_EQ(result.job_id, 2);
+	EXPECT_TRUE(result.ok);
+	EXPECT_FALSE(result.cancelled);
+	EXPECT_FALSE(result.verifier.is_empty());
+}
+
+TEST(password_job_runner, a_dropped_runner_ends_its_job) {
+	for (const bool finished_first : { false, true }) {
+		auto runner = std::make_unique<PasswordJobRunner>();
+		ASSERT_EQ(outcome_of(start_hash(*runner, "pw")), "started");
+		if (finished_first) {
+			ASSERT_TRUE(password_test::wait_for_idle_workers());
+		}
+		runner.reset();
+		EXPECT_EQ(active_password_jobs(), 0) << "finished first: " << finished_first;
+	}
+}
+
+} // namespace
