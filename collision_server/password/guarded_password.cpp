@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+namespace ostrel::password {
+
 GuardedPassword::GuardedPassword(GuardedPassword &&p_other) noexcept :
 		bytes(std::exchange(p_other.bytes, nullptr)),
 		byte_count(std::exchange(p_other.byte_count, 0)) {}
@@ -35,3 +37,5 @@ void GuardedPassword::release() {
 		byte_count = 0;
 	}
 }
+
+} // namespace ostrel::password

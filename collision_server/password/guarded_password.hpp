@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace ostrel::password {
+
 class GuardedPassword {
 public:
 	GuardedPassword() = default;
@@ -29,3 +31,5 @@ private:
 	unsigned char *bytes = nullptr;
 	int64_t byte_count = 0;
 };
+
+} // namespace ostrel::password

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+namespace ostrel::password {
+
 namespace {
 
 bool password_matches(const PasswordJob &p_job) {
@@ -50,3 +52,5 @@ void run_password_job_and_free(PasswordJob *p_job) {
 	std::unique_ptr<PasswordJob> job(p_job);
 	run_password_job(*job);
 }
+
+} // namespace ostrel::password

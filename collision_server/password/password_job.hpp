@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace ostrel::password {
+
 class PasswordJobRunner;
 
 enum class PasswordJobMode : uint8_t {
@@ -30,3 +32,5 @@ void run_password_job(PasswordJob &p_job);
 
 // The worker thread's whole life: run_password_job, then free the record.
 void run_password_job_and_free(PasswordJob *p_job);
+
+} // namespace ostrel::password

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace ostrel::password {
+
 namespace {
 
 std::atomic<int32_t> active_job_counter{ 0 };
@@ -28,3 +30,5 @@ void release_password_job_place() {
 int32_t active_password_jobs() {
 	return active_job_counter.load();
 }
+
+} // namespace ostrel::password

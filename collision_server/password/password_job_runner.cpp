@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+namespace ostrel::password {
+
 PasswordJobStart PasswordJobRunner::refuse_before_reserving(std::span<const uint8_t> p_password,
 		int64_t p_verifier_characters, std::string_view p_verifier, PasswordJobMode p_mode) const {
 	if (slot.busy) {
@@ -123,3 +125,5 @@ void PasswordJobRunner::close() {
 	std::lock_guard lock(mutex);
 	slot.drop_job();
 }
+
+} // namespace ostrel::password

@@ -14,6 +14,8 @@
 #include <span>
 #include <string_view>
 
+namespace ostrel::password {
+
 struct PasswordJobStart {
 	const char *reason = nullptr; // the refusal; nullptr when the job started
 	int64_t job_id = 0;
@@ -60,3 +62,5 @@ private:
 	PasswordWorkerThread worker; // started under the mutex, joined outside it
 	PasswordJobSlot slot;
 };
+
+} // namespace ostrel::password

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace ostrel::password {
+
 struct PasswordJobSlot {
 	bool busy = false; // started and not yet collected or dropped
 	bool done = false; // the worker has published its outcome
@@ -36,3 +38,5 @@ struct PasswordJobSlot {
 		done = false;
 	}
 };
+
+} // namespace ostrel::password

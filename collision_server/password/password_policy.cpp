@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace ostrel::password {
+
 namespace {
 
 constexpr size_t SALT_OFFSET = PASSWORD_VERIFIER_PREFIX.size();
@@ -60,3 +62,5 @@ bool verifier_matches_policy(std::string_view p_text) {
 			decodes_to_exactly(p_text.substr(HASH_OFFSET, HASH_CHARACTERS), HASH_BYTES) &&
 			has_policy_parameters(p_text);
 }
+
+} // namespace ostrel::password

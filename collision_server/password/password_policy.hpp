@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace ostrel::password {
+
 inline constexpr unsigned long long PASSWORD_OPERATIONS = 2;
 inline constexpr size_t PASSWORD_MEMORY_BYTES = 67108864;
 inline constexpr int64_t PASSWORD_MAX_BYTES = 1024;
@@ -20,3 +22,5 @@ inline constexpr size_t PASSWORD_VERIFIER_BYTES = 97;
 
 // True when the text has the policy's parameters and a well-formed salt and hash.
 bool verifier_matches_policy(std::string_view p_text);
+
+} // namespace ostrel::password

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace ostrel::password {
+
 // The verifier's reason codes, as scripts see them.
 
 inline constexpr const char *PASSWORD_WORKER_BUSY = "password_worker_busy";
@@ -11,3 +13,5 @@ inline constexpr const char *PASSWORD_MEMORY_UNAVAILABLE = "password_memory_unav
 inline constexpr const char *PASSWORD_WORKER_UNAVAILABLE = "password_worker_unavailable";
 inline constexpr const char *PASSWORD_JOB_CANCELLED = "password_job_cancelled";
 inline constexpr const char *PASSWORD_HASH_FAILED = "password_hash_failed";
+
+} // namespace ostrel::password

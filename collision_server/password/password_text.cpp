@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace ostrel::password {
+
 static_assert(PasswordText::CAPACITY == crypto_pwhash_STRBYTES);
 
 bool PasswordText::assign(std::string_view p_text) {
@@ -25,3 +27,5 @@ void PasswordText::wipe() {
 	sodium_memzero(bytes, sizeof(bytes));
 	length = 0;
 }
+
+} // namespace ostrel::password

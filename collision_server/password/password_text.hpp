@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace ostrel::password {
+
 class PasswordText {
 public:
 	// libsodium's crypto_pwhash_STRBYTES: the largest text it writes, terminator included.
@@ -32,3 +34,5 @@ private:
 	char bytes[CAPACITY] = {};
 	size_t length = 0;
 };
+
+} // namespace ostrel::password

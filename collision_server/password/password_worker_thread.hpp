@@ -7,6 +7,8 @@
 #include <pthread.h>
 #endif
 
+namespace ostrel::password {
+
 struct PasswordJob;
 
 class PasswordWorkerThread {
@@ -30,3 +32,5 @@ private:
 	bool running = false;
 #endif
 };
+
+} // namespace ostrel::password

@@ -2,6 +2,8 @@
 
 #include "password/password_job.hpp"
 
+namespace ostrel::password {
+
 namespace {
 
 void *password_worker_entry(void *p_job) {
@@ -26,3 +28,5 @@ void PasswordWorkerThread::join() {
 		running = false;
 	}
 }
+
+} // namespace ostrel::password

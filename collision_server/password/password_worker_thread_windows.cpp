@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace ostrel::password {
+
 namespace {
 
 DWORD WINAPI password_worker_entry(LPVOID p_job) {
@@ -29,3 +31,5 @@ void PasswordWorkerThread::join() {
 		handle = nullptr;
 	}
 }
+
+} // namespace ostrel::password

@@ -3,6 +3,8 @@
 #include <sodium.h>
 #include <windows.h>
 
+namespace ostrel::password {
+
 namespace {
 
 INIT_ONCE sodium_init_once = INIT_ONCE_STATIC_INIT;
@@ -22,3 +24,5 @@ bool password_sodium_ready() {
 	}
 	return sodium_ready;
 }
+
+} // namespace ostrel::password

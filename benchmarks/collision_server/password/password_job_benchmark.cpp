@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace ostrel::password;
+
 constexpr std::string_view PASSWORD = "correct horse battery staple";
 
 std::span<const uint8_t> password_bytes() {

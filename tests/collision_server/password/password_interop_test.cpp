@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace ostrel::password;
+
 #ifdef _WIN32
 constexpr std::string_view OTHER_TARGETS_VERIFIER = password_test::NATIVE_MADE_VERIFIER;
 #else

@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace ostrel::password;
+
 using password_test::outcome_of;
 using password_test::start_hash;
 using password_test::start_verify;
@@ -163,8 +165,8 @@ TEST(password_job_runner, runs_at_most_two_jobs_in_the_process) {
 	EXPECT_EQ(active_password_jobs(), 2);
 	EXPECT_FALSE(third.busy());
 
-	first.close();
-	EXPECT_EQ(active_password_jobs(), 1);
+	first.close(); // the second job may have ended meanwhile too
+	EXPECT_LE(active_password_jobs(), 1);
 	const PasswordJobStart third_start = start_hash(third, "three");
 	EXPECT_EQ(outcome_of(third_start), "started");
 	EXPECT_EQ(third_start.job_id, 1); // the refused start used no number

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace ostrel::password;
+
 using namespace std::string_literals;
 
 struct PolicyCase {

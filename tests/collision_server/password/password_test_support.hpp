@@ -14,6 +14,8 @@
 
 namespace password_test {
 
+using namespace ostrel::password;
+
 // Far beyond one Argon2id run (about 0.1 s), also under ThreadSanitizer or Wine.
 inline constexpr std::chrono::seconds DEADLINE{ 60 };
 
