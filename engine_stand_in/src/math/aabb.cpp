@@ -34,10 +34,4 @@ AABB AABB::grow(real_t p_by) const {
 	return aabb;
 }
 
-AABB AABB::expand(const Vector3 &p_vector) const {
-	AABB aabb = *this;
-	aabb.expand_to(p_vector);
-	return aabb;
-}
-
 } // namespace godot

@@ -4,7 +4,7 @@
 //
 // This stand-in behaves like a release build: the engine's debug-only checks (MATH_CHECKS) are
 // not compiled, so boxes of negative size are processed silently by intersects, encloses,
-// merge, has_point and expand_to, exactly as a release build of godot-cpp does.
+// merge and has_point, exactly as a release build of godot-cpp does.
 
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/vector3.hpp>
@@ -29,19 +29,10 @@ struct [[nodiscard]] AABB {
 	AABB grow(real_t p_by) const;
 	_FORCE_INLINE_ void grow_by(real_t p_amount);
 
-	_FORCE_INLINE_ void expand_to(const Vector3 &p_vector);
-	AABB expand(const Vector3 &p_vector) const;
-
 	// Corner p_point in 0..7: bit 4 adds size.x, bit 2 size.y, bit 1 size.z.
 	_FORCE_INLINE_ Vector3 get_endpoint(int p_point) const;
 
 	_FORCE_INLINE_ Vector3 get_end() const { return position + size; }
-	_FORCE_INLINE_ void set_end(const Vector3 &p_end) { size = p_end - position; }
-	_FORCE_INLINE_ Vector3 get_center() const { return position + (size * 0.5f); }
-	_FORCE_INLINE_ real_t get_volume() const { return size.x * size.y * size.z; }
-	_FORCE_INLINE_ AABB abs() const {
-		return AABB(Vector3(position.x + MIN(size.x, (real_t)0), position.y + MIN(size.y, (real_t)0), position.z + MIN(size.z, (real_t)0)), size.abs());
-	}
 
 	bool is_finite() const { return position.is_finite() && size.is_finite(); }
 
@@ -115,33 +106,6 @@ void AABB::grow_by(real_t p_amount) {
 	size.x += 2.0f * p_amount;
 	size.y += 2.0f * p_amount;
 	size.z += 2.0f * p_amount;
-}
-
-void AABB::expand_to(const Vector3 &p_vector) {
-	Vector3 begin = position;
-	Vector3 end = position + size;
-
-	if (p_vector.x < begin.x) {
-		begin.x = p_vector.x;
-	}
-	if (p_vector.y < begin.y) {
-		begin.y = p_vector.y;
-	}
-	if (p_vector.z < begin.z) {
-		begin.z = p_vector.z;
-	}
-	if (p_vector.x > end.x) {
-		end.x = p_vector.x;
-	}
-	if (p_vector.y > end.y) {
-		end.y = p_vector.y;
-	}
-	if (p_vector.z > end.z) {
-		end.z = p_vector.z;
-	}
-
-	position = begin;
-	size = end - begin;
 }
 
 Vector3 AABB::get_endpoint(int p_point) const {

@@ -23,8 +23,6 @@ struct [[nodiscard]] Color {
 		b *= p_scalar;
 		a *= p_scalar;
 	}
-	constexpr Color operator*(const Color &p_color) const { return Color(r * p_color.r, g * p_color.g, b * p_color.b, a * p_color.a); }
-	constexpr Color operator+(const Color &p_color) const { return Color(r + p_color.r, g + p_color.g, b + p_color.b, a + p_color.a); }
 
 	constexpr bool operator==(const Color &p_color) const { return r == p_color.r && g == p_color.g && b == p_color.b && a == p_color.a; }
 	constexpr bool operator!=(const Color &p_color) const { return !(*this == p_color); }

@@ -12,11 +12,9 @@ struct [[nodiscard]] Plane {
 
 	// normal·p − d; positive above the plane.
 	_FORCE_INLINE_ real_t distance_to(const Vector3 &p_point) const { return normal.dot(p_point) - d; }
-	_FORCE_INLINE_ bool is_point_over(const Vector3 &p_point) const { return normal.dot(p_point) > d; }
 
 	bool is_finite() const { return normal.is_finite() && Math::is_finite(d); }
 
-	constexpr Plane operator-() const { return Plane(-normal, -d); }
 	constexpr bool operator==(const Plane &p_plane) const { return normal == p_plane.normal && d == p_plane.d; }
 	constexpr bool operator!=(const Plane &p_plane) const { return normal != p_plane.normal || d != p_plane.d; }
 
