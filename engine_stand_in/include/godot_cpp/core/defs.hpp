@@ -1,7 +1,10 @@
 #pragma once
 
-// Basic definitions used everywhere: inlining and export attributes, branch hints and the small
-// generic helpers MIN, MAX, CLAMP, SIGN and SWAP, with godot-cpp's names and semantics.
+// Basic definitions used everywhere: inlining and export attributes, branch hints, real_t (from
+// math_defs.hpp, as older godot-cpp defined it here) and the small generic helpers MIN, MAX,
+// CLAMP, SIGN and SWAP, with godot-cpp's names and semantics.
+
+#include <godot_cpp/core/math_defs.hpp>
 
 #include <cstddef>
 #include <cstdint>
