@@ -1,0 +1,84 @@
+// Time per candidate face of the ray and sphere queries.
+//
+// "box_rejected": every candidate's box misses the query's box, the common case for candidates
+// from neighbouring cells. "near": the candidates lie around the query, so most reach the plane
+// and inside tests and some are hit.
+
+#include "test_faces.hpp"
+
+#include "kernel/face_queries.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <span>
+#include <vector>
+
+using namespace ostrel::kernel;
+
+namespace {
+
+constexpr Float3 QUERY_START{ 0.0f, 3.0f, 0.0f };
+constexpr Float3 QUERY_END{ 0.5f, -3.0f, 0.25f };
+constexpr double QUERY_RADIUS = 0.5;
+
+// Small triangles on a wide grid far from the query.
+std::vector<CollisionFace> faces_away_from_the_query(int64_t p_count) {
+	std::vector<CollisionFace> faces;
+	for (int64_t i = 0; i < p_count; i++) {
+		const float x = 100.0f + float(i % 1000) * 2.0f;
+		const float z = float(i / 1000) * 2.0f;
+		faces.push_back(kernel_test::make_face({ x, 0, z }, { x, 0, z + 1 }, { x + 1, 0, z }));
+	}
+	return faces;
+}
+
+// Random triangles in a small cube around the query.
+std::vector<CollisionFace> faces_near_the_query(int64_t p_count) {
+	std::mt19937 random(7);
+	std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
+	auto point = [&] { return Float3{ coordinate(random), coordinate(random), coordinate(random) }; };
+	std::vector<CollisionFace> faces;
+	while (int64_t(faces.size()) < p_count) {
+		const CollisionFace face = kernel_test::make_face(point(), point(), point());
+		if (face_values_are_finite(face)) {
+			faces.push_back(face);
+		}
+	}
+	return faces;
+}
+
+std::vector<int64_t> every_index(int64_t p_count) {
+	std::vector<int64_t> indices(static_cast<size_t>(p_count));
+	std::iota(indices.begin(), indices.end(), 0);
+	return indices;
+}
+
+FaceHit query_ray(const FaceTable &p_table, std::span<const int64_t> p_indices) {
+	return cast_ray(p_table, QUERY_START, QUERY_END, p_indices);
+}
+
+FaceHit query_sphere(const FaceTable &p_table, std::span<const int64_t> p_indices) {
+	return sweep_sphere(p_table, QUERY_START, QUERY_END, QUERY_RADIUS, p_indices);
+}
+
+// Runs p_query over the range(0) faces made by MakeFaces, every face a candidate once.
+template <auto MakeFaces, auto Query>
+void face_query(benchmark::State &p_state) {
+	const int64_t count = p_state.range(0);
+	const FaceTable table = kernel_test::make_table(MakeFaces(count));
+	const std::vector<int64_t> indices = every_index(count);
+	for (auto _ : p_state) {
+		benchmark::DoNotOptimize(Query(table, indices));
+	}
+	p_state.counters["per_face"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(face_query<faces_away_from_the_query, query_ray>)->Name("ray/box_rejected")->Arg(1000)->Arg(100000);
+BENCHMARK(face_query<faces_near_the_query, query_ray>)->Name("ray/near")->Arg(1000)->Arg(100000);
+BENCHMARK(face_query<faces_away_from_the_query, query_sphere>)->Name("sphere/box_rejected")->Arg(1000)->Arg(100000);
+BENCHMARK(face_query<faces_near_the_query, query_sphere>)->Name("sphere/near")->Arg(1000)->Arg(100000);
+
+} // namespace
