@@ -1,0 +1,133 @@
+// Crash safety: a child process appends records in a loop and is killed at a random moment,
+// many times over. After every kill the journal must hold exactly what it held before plus the
+// appends the child saw acknowledged, followed by at most one unacknowledged record or part of
+// one; and the journal must open and read again.
+
+#include "accounts/account_journal.hpp"
+#include "support/child_process.hpp"
+#include "support/journal_records.hpp"
+#include "support/result_text.hpp"
+#include "support/scratch_folder.hpp"
+
+#include <godot_cpp/variant/packed_byte_array.hpp>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace godot;
+using ostrel::accounts::testing::ChildProcess;
+using ostrel::accounts::testing::result_text;
+using ostrel::accounts::testing::ScratchFolder;
+using ostrel::accounts::testing::test_record;
+
+constexpr int k_kills = 150;
+constexpr uint32_t k_longest_wait_ms = 250;
+constexpr uint64_t k_restart_size = 16 * 1024 * 1024;
+
+struct KillCounts {
+	int kills = 0;
+	int64_t acknowledged_appends = 0;
+	int ended_after_acknowledged = 0; // nothing unacknowledged in the file
+	int ended_with_whole_unacknowledged = 0; // the append was done, its acknowledgement not seen
+	int ended_with_partial_append = 0;
+	int killed_before_first_append = 0;
+};
+
+std::vector<uint8_t> journal_contents(const String &p_directory) {
+	Ref<OstrelAccountJournal> journal = memnew(OstrelAccountJournal);
+	const Dictionary opened = journal->open(p_directory, false);
+	EXPECT_EQ(result_text(opened), R"({"ok": true})");
+	const Dictionary read = journal->read();
+	EXPECT_TRUE(bool(read.get("ok", false))) << result_text(read);
+	const PackedByteArray bytes = read.get("bytes", PackedByteArray());
+	return std::vector<uint8_t>(bytes.ptr(), bytes.ptr() + bytes.size());
+}
+
+void create_journal(const String &p_directory) {
+	Ref<OstrelAccountJournal> journal = memnew(OstrelAccountJournal);
+	ASSERT_EQ(result_text(journal->open(p_directory, true)), R"({"ok": true})");
+}
+
+TEST(accounts_journal_crash, KilledAppenderLosesNothingAcknowledged) {
+	ScratchFolder folder;
+	const String directory = folder.make_folder("accounts");
+	const std::string directory_text = directory.utf8().get_data();
+	create_journal(directory);
+
+	std::mt19937 random(20261219);
+	std::uniform_int_distribution<uint32_t> wait_ms(0, k_longest_wait_ms);
+	KillCounts counts;
+	std::vector<uint8_t> expected; // the journal as it must be: everything the checks accepted
+
+	for (int run = 0; run < k_kills; run++) {
+		std::vector<uint8_t> output;
+		{
+			ChildProcess child({ "append", directory_text, std::to_string(run) });
+			ASSERT_TRUE(child.started());
+			std::thread reader([&] { output = child.read_remaining_output(); });
+			Sleep(wait_ms(random));
+			child.kill();
+			child.wait();
+			reader.join();
+		}
+		counts.kills++;
+
+		ASSERT_EQ(output.size() % 8, 0u) << "run " << run;
+		const size_t acknowledged = output.size() / 8;
+		for (size_t k = 0; k < acknowledged; k++) {
+			const std::vector<uint8_t> record = test_record(uint64_t(run), k);
+			expected.insert(expected.end(), record.begin(), record.end());
+			uint64_t answered_size = 0;
+			std::memcpy(&answered_size, output.data() + 8 * k, 8);
+			ASSERT_EQ(answered_size, expected.size()) << "run " << run << ", append " << k;
+		}
+		counts.acknowledged_appends += int64_t(acknowledged);
+
+		const std::vector<uint8_t> journal = journal_contents(directory);
+		ASSERT_GE(journal.size(), expected.size()) << "run " << run;
+		ASSERT_TRUE(std::equal(expected.begin(), expected.end(), journal.begin())) << "run " << run;
+		const std::vector<uint8_t> next = test_record(uint64_t(run), acknowledged);
+		const size_t tail = journal.size() - expected.size();
+		ASSERT_LE(tail, next.size()) << "run " << run;
+		ASSERT_TRUE(std::equal(journal.begin() + ptrdiff_t(expected.size()), journal.end(), next.begin())) << "run " << run;
+
+		if (tail == 0) {
+			counts.ended_after_acknowledged++;
+			counts.killed_before_first_append += acknowledged == 0 ? 1 : 0;
+		} else if (tail == next.size()) {
+			counts.ended_with_whole_unacknowledged++;
+		} else {
+			counts.ended_with_partial_append++;
+		}
+		expected = journal;
+
+		if (expected.size() > k_restart_size) {
+			DeleteFileW((folder.path() / "accounts" / "policy.journal").c_str());
+			create_journal(directory);
+			expected.clear();
+		}
+	}
+
+	std::cout << "kills: " << counts.kills << ", acknowledged appends: " << counts.acknowledged_appends
+			  << ", ended clean after the acknowledged appends: " << counts.ended_after_acknowledged
+			  << " (of which killed before the first append: " << counts.killed_before_first_append << ")"
+			  << ", with one whole unacknowledged append: " << counts.ended_with_whole_unacknowledged
+			  << ", with a partial append: " << counts.ended_with_partial_append << std::endl;
+	RecordProperty("kills", counts.kills);
+	RecordProperty("acknowledged_appends", int(counts.acknowledged_appends));
+	RecordProperty("whole_unacknowledged", counts.ended_with_whole_unacknowledged);
+	RecordProperty("partial_appends", counts.ended_with_partial_append);
+}
+
+} // namespace
