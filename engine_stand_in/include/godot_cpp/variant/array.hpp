@@ -1,0 +1,70 @@
+#pragma once
+
+// The engine's Array: a handle to a shared list of Variants. Copying the handle (or a Variant
+// holding it) shares the list, so a write through one holder is seen by all of them.
+// An Array may be typed (see typed_array.hpp); a typed Array refuses, with an engine error,
+// to store an element of another type through set, append, push_back and resize.
+
+#include "godot_cpp/variant/string_name.hpp"
+
+#include <cstdint>
+#include <memory>
+
+namespace godot {
+
+class Variant;
+
+class Array {
+	struct Data;
+	std::shared_ptr<Data> _p;
+
+	bool accepts(Variant &r_value, const char *p_operation) const;
+
+public:
+	Array();
+	// Copies share the list; there is no moving, so a handle never becomes empty.
+	Array(const Array &p_from) = default;
+	Array &operator=(const Array &p_from) = default;
+	~Array();
+
+	int64_t size() const;
+	bool is_empty() const;
+	void clear();
+	int64_t resize(int64_t p_size);
+	void reserve(int64_t p_capacity);
+
+	Variant &operator[](int64_t p_index);
+	const Variant &operator[](int64_t p_index) const;
+	Variant get(int64_t p_index) const;
+	void set(int64_t p_index, const Variant &p_value);
+	void append(const Variant &p_value);
+	void push_back(const Variant &p_value);
+	void remove_at(int64_t p_index);
+	void erase(const Variant &p_value);
+	int64_t find(const Variant &p_value, int64_t p_from = 0) const;
+	bool has(const Variant &p_value) const;
+
+	// A new Array with the same elements (deep: nested Arrays and Dictionaries copied too).
+	Array duplicate(bool p_deep = false) const;
+
+	// Engine equality: the same list, or the same size and every pair equal by hash_compare
+	// without semantic NaN matching (a NaN element makes two Arrays differ).
+	bool operator==(const Array &p_other) const;
+	bool operator!=(const Array &p_other) const { return !(*this == p_other); }
+	bool recursive_equal(const Array &p_other, int p_recursion_count) const;
+	bool is_same_instance(const Array &p_other) const { return _p == p_other._p; }
+
+	void set_typed(uint32_t p_type, const StringName &p_class_name, const Variant &p_script);
+	bool is_typed() const;
+	uint32_t get_typed_builtin() const;
+	StringName get_typed_class_name() const;
+
+	Variant *begin();
+	Variant *end();
+	const Variant *begin() const;
+	const Variant *end() const;
+};
+
+} // namespace godot
+
+#include "godot_cpp/variant/variant.hpp"

@@ -1,0 +1,33 @@
+#pragma once
+
+// The engine's Callable, as far as signal connections need it: a method name bound to an
+// object, remembered by instance id so a freed target reads back as null.
+
+#include "godot_cpp/variant/string_name.hpp"
+
+#include <cstdint>
+
+namespace godot {
+
+class Object;
+
+class Callable {
+	uint64_t _object_id = 0;
+	StringName _method;
+
+public:
+	Callable() = default;
+	Callable(Object *p_object, const StringName &p_method);
+
+	// The target if it is still alive, else null.
+	Object *get_object() const;
+	uint64_t get_object_id() const { return _object_id; }
+	StringName get_method() const { return _method; }
+	bool is_null() const { return _object_id == 0 && _method.is_empty(); }
+	bool is_valid() const { return get_object() != nullptr && !_method.is_empty(); }
+
+	bool operator==(const Callable &p_other) const { return _object_id == p_other._object_id && _method == p_other._method; }
+	bool operator!=(const Callable &p_other) const { return !(*this == p_other); }
+};
+
+} // namespace godot

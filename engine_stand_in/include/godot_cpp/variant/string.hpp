@@ -1,0 +1,117 @@
+#pragma once
+
+// The engine's String: a sequence of UTF-32 code points. Unlike a C string it may hold U+0000
+// anywhere, and length() counts every code point, embedded NULs included.
+
+#include "godot_cpp/variant/char_string.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace godot {
+
+class StringName;
+
+class String {
+	std::u32string _data;
+
+public:
+	String() = default;
+	String(const char *p_latin1);
+	String(const wchar_t *p_wide);
+	String(const char16_t *p_utf16);
+	String(const char32_t *p_utf32);
+	String(const char32_t *p_utf32, int64_t p_length);
+	String(const StringName &p_name);
+	explicit String(std::u32string p_code_points) :
+			_data(std::move(p_code_points)) {}
+
+	// Decoding constructors. A length of -1 reads up to the first NUL.
+	static String utf8(const char *p_utf8, int64_t p_length = -1);
+	static String utf16(const char16_t *p_utf16, int64_t p_length = -1);
+	static String chr(char32_t p_char) { return String(std::u32string(1, p_char)); }
+	static String num(double p_number, int p_decimals = -1);
+	static String num_real(double p_number, bool p_trailing = true);
+	static String num_real(float p_number, bool p_trailing = true);
+	static String num_int64(int64_t p_number, int p_base = 10, bool p_capitalize_hex = false);
+	static String num_uint64(uint64_t p_number, int p_base = 10, bool p_capitalize_hex = false);
+
+	// Encoded copies.
+	CharString utf8() const;
+	CharString ascii() const;
+	Char16String utf16() const;
+	Char32String utf32() const;
+	CharWideString wide_string() const;
+
+	int64_t length() const { return int64_t(_data.size()); }
+	bool is_empty() const { return _data.empty(); }
+	const char32_t *ptr() const { return _data.c_str(); }
+	const char32_t *get_data() const { return _data.c_str(); }
+	char32_t *ptrw() { return _data.data(); }
+	const std::u32string &code_points() const { return _data; }
+
+	const char32_t &operator[](int64_t p_index) const { return _data[size_t(p_index)]; }
+	char32_t &operator[](int64_t p_index) { return _data[size_t(p_index)]; }
+
+	bool operator==(const String &p_other) const { return _data == p_other._data; }
+	bool operator!=(const String &p_other) const { return _data != p_other._data; }
+	bool operator==(const char *p_latin1) const;
+	bool operator!=(const char *p_latin1) const { return !(*this == p_latin1); }
+	bool operator==(const char32_t *p_utf32) const { return _data == p_utf32; }
+	bool operator!=(const char32_t *p_utf32) const { return _data != p_utf32; }
+	bool operator<(const String &p_other) const { return _data < p_other._data; }
+
+	String operator+(const String &p_other) const { return String(_data + p_other._data); }
+	String operator+(const char *p_latin1) const { return *this + String(p_latin1); }
+	String operator+(char32_t p_char) const { return String(_data + p_char); }
+	String &operator+=(const String &p_other);
+	String &operator+=(const char *p_latin1) { return *this += String(p_latin1); }
+	String &operator+=(char32_t p_char);
+
+	// Searching. Every position is a code-point index; -1 means not found.
+	int64_t find(const String &p_what, int64_t p_from = 0) const;
+	int64_t find_char(char32_t p_char, int64_t p_from = 0) const;
+	int64_t rfind(const String &p_what, int64_t p_from = -1) const;
+	int64_t rfind_char(char32_t p_char, int64_t p_from = -1) const;
+	bool begins_with(const String &p_prefix) const;
+	bool ends_with(const String &p_suffix) const;
+	bool contains(const String &p_what) const { return find(p_what) != -1; }
+
+	String substr(int64_t p_from, int64_t p_length = -1) const;
+	String replace(const String &p_what, const String &p_with) const;
+	String to_upper() const;
+	String to_lower() const;
+	String c_escape() const;
+	String quote(const String &p_quote = "\"") const { return p_quote + *this + p_quote; }
+
+	int64_t to_int() const;
+	double to_float() const;
+
+	// Paths, with the engine's own rules for drives, shares and separators.
+	bool is_absolute_path() const;
+	bool is_relative_path() const { return !is_absolute_path(); }
+	bool is_network_share_path() const;
+	String simplify_path() const;
+	String get_file() const;
+	String get_base_dir() const;
+	String path_join(const String &p_file) const;
+
+	uint32_t hash() const;
+};
+
+String operator+(const char *p_latin1, const String &p_string);
+String operator+(char32_t p_char, const String &p_string);
+bool operator==(const char *p_latin1, const String &p_string);
+bool operator!=(const char *p_latin1, const String &p_string);
+
+String itos(int64_t p_value);
+String uitos(uint64_t p_value);
+String rtos(double p_value);
+
+} // namespace godot
+
+template <>
+struct std::hash<godot::String> {
+	size_t operator()(const godot::String &p_string) const { return p_string.hash(); }
+};

@@ -1,0 +1,239 @@
+#include "godot_cpp/variant/array.hpp"
+
+#include "godot_cpp/core/error_macros.hpp"
+#include "variant_internal.hpp"
+
+#include <vector>
+
+namespace godot {
+
+namespace {
+
+constexpr int MAX_RECURSION = 100;
+
+Variant &scratch_nil() {
+	thread_local Variant nil;
+	nil = Variant();
+	return nil;
+}
+
+} // namespace
+
+struct Array::Data {
+	std::vector<Variant> elements;
+	Variant::Type typed_builtin = Variant::NIL; // NIL: untyped
+	StringName typed_class_name; // for OBJECT elements: the class they must be of
+};
+
+Array::Array() :
+		_p(std::make_shared<Data>()) {}
+
+Array::~Array() = default;
+
+// The engine's element check: a typed array takes its own type, nil for an object type, and the
+// conversions String <-> StringName and int -> float; anything else is refused with an error.
+bool Array::accepts(Variant &r_value, const char *p_operation) const {
+	const Variant::Type wanted = _p->typed_builtin;
+	const Variant::Type given = r_value.get_type();
+	if (wanted == Variant::NIL || (given == Variant::NIL && wanted == Variant::OBJECT)) {
+		return true;
+	}
+	if (given != wanted) {
+		if (wanted == Variant::STRING && given == Variant::STRING_NAME) {
+			r_value = String(r_value);
+		} else if (wanted == Variant::STRING_NAME && given == Variant::STRING) {
+			r_value = StringName(r_value);
+		} else if (wanted == Variant::FLOAT && given == Variant::INT) {
+			r_value = double(r_value);
+		} else {
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: false",
+					"Attempted to " + String(p_operation) + " a variable of type '" + Variant::get_type_name(given) +
+							"' into a TypedArray of type '" + Variant::get_type_name(wanted) + "'.");
+			return false;
+		}
+	}
+	if (wanted != Variant::OBJECT || _p->typed_class_name.is_empty()) {
+		return true;
+	}
+	Object *object = r_value.get_validated_object();
+	if (object == nullptr && r_value.operator Object *() != nullptr) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: false",
+				"Attempted to " + String(p_operation) + " an invalid (previously freed?) object instance into a 'TypedArray'.");
+		return false;
+	}
+	if (object != nullptr && !variant_internal::is_instance_of(object, _p->typed_class_name)) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: false",
+				"Attempted to " + String(p_operation) + " an object of type '" + variant_internal::class_of(object) +
+						"' into a TypedArray, which does not inherit from '" + String(_p->typed_class_name) + "'.");
+		return false;
+	}
+	return true;
+}
+
+int64_t Array::size() const {
+	return int64_t(_p->elements.size());
+}
+
+bool Array::is_empty() const {
+	return _p->elements.empty();
+}
+
+void Array::clear() {
+	_p->elements.clear();
+}
+
+// New elements of a typed array start as the zero of its type (nil for objects).
+int64_t Array::resize(int64_t p_size) {
+	if (p_size < 0) {
+		return 31; // ERR_INVALID_PARAMETER
+	}
+	const bool builtin = _p->typed_builtin != Variant::NIL && _p->typed_builtin != Variant::OBJECT;
+	_p->elements.resize(size_t(p_size), builtin ? variant_internal::zero_of(_p->typed_builtin) : Variant());
+	return 0;
+}
+
+void Array::reserve(int64_t p_capacity) {
+	if (p_capacity > 0) {
+		_p->elements.reserve(size_t(p_capacity));
+	}
+}
+
+Variant &Array::operator[](int64_t p_index) {
+	if (p_index < 0 || p_index >= size()) {
+		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, size(), "p_index", "_p->array.size()");
+		return scratch_nil();
+	}
+	return _p->elements[size_t(p_index)];
+}
+
+const Variant &Array::operator[](int64_t p_index) const {
+	if (p_index < 0 || p_index >= size()) {
+		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, size(), "p_index", "_p->array.size()");
+		return scratch_nil();
+	}
+	return _p->elements[size_t(p_index)];
+}
+
+Variant Array::get(int64_t p_index) const {
+	return operator[](p_index);
+}
+
+void Array::set(int64_t p_index, const Variant &p_value) {
+	Variant value = p_value;
+	if (!accepts(value, "set")) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed.validate(value, \"set\")\" is true.");
+		return;
+	}
+	operator[](p_index) = value;
+}
+
+void Array::push_back(const Variant &p_value) {
+	Variant value = p_value;
+	if (!accepts(value, "push_back")) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed.validate(value, \"push_back\")\" is true.");
+		return;
+	}
+	_p->elements.push_back(std::move(value));
+}
+
+void Array::append(const Variant &p_value) {
+	push_back(p_value);
+}
+
+void Array::remove_at(int64_t p_index) {
+	if (p_index < 0 || p_index >= size()) {
+		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, size(), "p_index", "_p->array.size()");
+		return;
+	}
+	_p->elements.erase(_p->elements.begin() + p_index);
+}
+
+// Searching matches like Dictionary keys do (a String finds a StringName of the same text).
+int64_t Array::find(const Variant &p_value, int64_t p_from) const {
+	for (int64_t i = p_from < 0 ? 0 : p_from; i < size(); i++) {
+		if (variant_internal::keys_match(_p->elements[size_t(i)], p_value)) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+bool Array::has(const Variant &p_value) const {
+	return find(p_value) != -1;
+}
+
+void Array::erase(const Variant &p_value) {
+	const int64_t index = find(p_value);
+	if (index >= 0) {
+		remove_at(index);
+	}
+}
+
+Array Array::duplicate(bool p_deep) const {
+	Array copy;
+	copy._p->typed_builtin = _p->typed_builtin;
+	copy._p->typed_class_name = _p->typed_class_name;
+	copy._p->elements.reserve(_p->elements.size());
+	for (const Variant &element : _p->elements) {
+		copy._p->elements.push_back(variant_internal::copied_element(element, p_deep));
+	}
+	return copy;
+}
+
+bool Array::operator==(const Array &p_other) const {
+	return recursive_equal(p_other, 0);
+}
+
+bool Array::recursive_equal(const Array &p_other, int p_recursion_count) const {
+	if (_p == p_other._p) {
+		return true;
+	}
+	if (size() != p_other.size()) {
+		return false;
+	}
+	if (p_recursion_count > MAX_RECURSION) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Max recursion reached");
+		return true;
+	}
+	for (int64_t i = 0; i < size(); i++) {
+		if (!_p->elements[size_t(i)].hash_compare(p_other._p->elements[size_t(i)], p_recursion_count + 1, false)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+void Array::set_typed(uint32_t p_type, const StringName &p_class_name, const Variant &) {
+	_p->typed_builtin = Variant::Type(p_type);
+	_p->typed_class_name = p_type == Variant::OBJECT ? p_class_name : StringName();
+}
+
+bool Array::is_typed() const {
+	return _p->typed_builtin != Variant::NIL;
+}
+
+uint32_t Array::get_typed_builtin() const {
+	return _p->typed_builtin;
+}
+
+StringName Array::get_typed_class_name() const {
+	return _p->typed_class_name;
+}
+
+Variant *Array::begin() {
+	return _p->elements.data();
+}
+
+Variant *Array::end() {
+	return _p->elements.data() + _p->elements.size();
+}
+
+const Variant *Array::begin() const {
+	return _p->elements.data();
+}
+
+const Variant *Array::end() const {
+	return _p->elements.data() + _p->elements.size();
+}
+
+} // namespace godot

@@ -1,0 +1,393 @@
+// Variant storage, construction and conversion.
+
+#include "godot_cpp/variant/variant.hpp"
+
+#include "variant_internal.hpp"
+
+#include <cmath>
+#include <new>
+#include <type_traits>
+
+namespace godot {
+
+namespace {
+
+// Calls p_visit with a null T* for the type T stored in place for p_type (every type except
+// NIL, BOOL, INT, FLOAT and OBJECT).
+template <typename Visit>
+void visit_payload_type(Variant::Type p_type, Visit &&p_visit) {
+	switch (p_type) {
+		case Variant::STRING: p_visit(static_cast<String *>(nullptr)); break;
+		case Variant::VECTOR2: p_visit(static_cast<Vector2 *>(nullptr)); break;
+		case Variant::VECTOR2I: p_visit(static_cast<Vector2i *>(nullptr)); break;
+		case Variant::VECTOR3: p_visit(static_cast<Vector3 *>(nullptr)); break;
+		case Variant::VECTOR3I: p_visit(static_cast<Vector3i *>(nullptr)); break;
+		case Variant::VECTOR4: p_visit(static_cast<Vector4 *>(nullptr)); break;
+		case Variant::PLANE: p_visit(static_cast<Plane *>(nullptr)); break;
+		case Variant::AABB: p_visit(static_cast<AABB *>(nullptr)); break;
+		case Variant::BASIS: p_visit(static_cast<Basis *>(nullptr)); break;
+		case Variant::TRANSFORM3D: p_visit(static_cast<Transform3D *>(nullptr)); break;
+		case Variant::COLOR: p_visit(static_cast<Color *>(nullptr)); break;
+		case Variant::STRING_NAME: p_visit(static_cast<StringName *>(nullptr)); break;
+		case Variant::CALLABLE: p_visit(static_cast<Callable *>(nullptr)); break;
+		case Variant::RID: p_visit(static_cast<RID *>(nullptr)); break;
+		case Variant::DICTIONARY: p_visit(static_cast<Dictionary *>(nullptr)); break;
+		case Variant::ARRAY: p_visit(static_cast<Array *>(nullptr)); break;
+		case Variant::PACKED_BYTE_ARRAY: p_visit(static_cast<PackedByteArray *>(nullptr)); break;
+		case Variant::PACKED_INT32_ARRAY: p_visit(static_cast<PackedInt32Array *>(nullptr)); break;
+		case Variant::PACKED_INT64_ARRAY: p_visit(static_cast<PackedInt64Array *>(nullptr)); break;
+		case Variant::PACKED_FLOAT32_ARRAY: p_visit(static_cast<PackedFloat32Array *>(nullptr)); break;
+		case Variant::PACKED_FLOAT64_ARRAY: p_visit(static_cast<PackedFloat64Array *>(nullptr)); break;
+		case Variant::PACKED_STRING_ARRAY: p_visit(static_cast<PackedStringArray *>(nullptr)); break;
+		case Variant::PACKED_VECTOR2_ARRAY: p_visit(static_cast<PackedVector2Array *>(nullptr)); break;
+		case Variant::PACKED_VECTOR3_ARRAY: p_visit(static_cast<PackedVector3Array *>(nullptr)); break;
+		case Variant::PACKED_COLOR_ARRAY: p_visit(static_cast<PackedColorArray *>(nullptr)); break;
+		default: break;
+	}
+}
+
+template <typename T>
+using Stored = std::remove_pointer_t<T>;
+
+// C++ truncation toward zero; NaN and values outside int64_t give INT64_MIN, as x86-64 does.
+int64_t truncate_to_int64(double p_value) {
+	if (!(p_value >= -9223372036854775808.0 && p_value < 9223372036854775808.0)) {
+		return INT64_MIN;
+	}
+	return int64_t(p_value);
+}
+
+template <typename Packed>
+Array array_of_elements(const Packed &p_packed) {
+	Array array;
+	array.resize(p_packed.size());
+	for (int64_t i = 0; i < p_packed.size(); i++) {
+		array[i] = Variant(p_packed[i]);
+	}
+	return array;
+}
+
+template <typename Packed>
+Packed packed_of_elements(const Array &p_array) {
+	Packed packed;
+	packed.resize(p_array.size());
+	for (int64_t i = 0; i < p_array.size(); i++) {
+		packed.set(i, typename Packed::value_type(p_array[i]));
+	}
+	return packed;
+}
+
+} // namespace
+
+template <typename T>
+void Variant::emplace(Type p_type, const T &p_value) {
+	static_assert(sizeof(T) <= sizeof(_data._mem) && alignof(T) <= 8, "Variant payload does not fit in place");
+	new (_data._mem) T(p_value);
+	type = p_type;
+}
+
+void Variant::copy_from(const Variant &p_other) {
+	switch (p_other.type) {
+		case OBJECT:
+			_data._object = p_other._data._object;
+			variant_internal::add_reference(_data._object.object, _data._object.id);
+			break;
+		case NIL:
+		case BOOL:
+		case INT:
+		case FLOAT:
+			_data = p_other._data;
+			break;
+		default:
+			visit_payload_type(p_other.type, [&](auto *p_tag) {
+				using T = Stored<decltype(p_tag)>;
+				new (_data._mem) T(p_other.payload<T>());
+			});
+			break;
+	}
+	type = p_other.type;
+}
+
+void Variant::release() {
+	if (type == OBJECT) {
+		variant_internal::drop_reference(_data._object.object, _data._object.id);
+	} else {
+		visit_payload_type(type, [&](auto *p_tag) {
+			using T = Stored<decltype(p_tag)>;
+			reinterpret_cast<T *>(_data._mem)->~T();
+		});
+	}
+	type = NIL;
+	_data._int = 0;
+}
+
+Variant::Variant(const Variant &p_other) {
+	copy_from(p_other);
+}
+
+// Moving copies the payload and empties the source; a held object keeps its one reference.
+void Variant::move_from(Variant &p_other) {
+	if (p_other.type == OBJECT) {
+		_data._object = p_other._data._object;
+		type = OBJECT;
+		p_other.type = NIL;
+		p_other._data._int = 0;
+		return;
+	}
+	copy_from(p_other);
+	p_other.release();
+}
+
+Variant::Variant(Variant &&p_other) noexcept {
+	move_from(p_other);
+}
+
+Variant &Variant::operator=(const Variant &p_other) {
+	if (this != &p_other) {
+		Variant copy(p_other);
+		release();
+		move_from(copy);
+	}
+	return *this;
+}
+
+Variant &Variant::operator=(Variant &&p_other) noexcept {
+	if (this != &p_other) {
+		release();
+		move_from(p_other);
+	}
+	return *this;
+}
+
+Variant::~Variant() {
+	release();
+}
+
+Variant::Variant(bool p_value) {
+	type = BOOL;
+	_data._bool = p_value;
+}
+
+Variant::Variant(int64_t p_value) {
+	type = INT;
+	_data._int = p_value;
+}
+
+Variant::Variant(double p_value) {
+	type = FLOAT;
+	_data._float = p_value;
+}
+
+Variant::Variant(const char *p_latin1) { emplace(STRING, String(p_latin1)); }
+Variant::Variant(const char32_t *p_utf32) { emplace(STRING, String(p_utf32)); }
+Variant::Variant(const String &p_value) { emplace(STRING, p_value); }
+Variant::Variant(const StringName &p_value) { emplace(STRING_NAME, p_value); }
+Variant::Variant(const Vector2 &p_value) { emplace(VECTOR2, p_value); }
+Variant::Variant(const Vector2i &p_value) { emplace(VECTOR2I, p_value); }
+Variant::Variant(const Vector3 &p_value) { emplace(VECTOR3, p_value); }
+Variant::Variant(const Vector3i &p_value) { emplace(VECTOR3I, p_value); }
+Variant::Variant(const Vector4 &p_value) { emplace(VECTOR4, p_value); }
+Variant::Variant(const Plane &p_value) { emplace(PLANE, p_value); }
+Variant::Variant(const godot::AABB &p_value) { emplace(AABB, p_value); }
+Variant::Variant(const Basis &p_value) { emplace(BASIS, p_value); }
+Variant::Variant(const Transform3D &p_value) { emplace(TRANSFORM3D, p_value); }
+Variant::Variant(const Color &p_value) { emplace(COLOR, p_value); }
+Variant::Variant(const Callable &p_value) { emplace(CALLABLE, p_value); }
+Variant::Variant(const godot::RID &p_value) { emplace(RID, p_value); }
+Variant::Variant(const Dictionary &p_value) { emplace(DICTIONARY, p_value); }
+Variant::Variant(const Array &p_value) { emplace(ARRAY, p_value); }
+Variant::Variant(const PackedByteArray &p_value) { emplace(PACKED_BYTE_ARRAY, p_value); }
+Variant::Variant(const PackedInt32Array &p_value) { emplace(PACKED_INT32_ARRAY, p_value); }
+Variant::Variant(const PackedInt64Array &p_value) { emplace(PACKED_INT64_ARRAY, p_value); }
+Variant::Variant(const PackedFloat32Array &p_value) { emplace(PACKED_FLOAT32_ARRAY, p_value); }
+Variant::Variant(const PackedFloat64Array &p_value) { emplace(PACKED_FLOAT64_ARRAY, p_value); }
+Variant::Variant(const PackedStringArray &p_value) { emplace(PACKED_STRING_ARRAY, p_value); }
+Variant::Variant(const PackedVector2Array &p_value) { emplace(PACKED_VECTOR2_ARRAY, p_value); }
+Variant::Variant(const PackedVector3Array &p_value) { emplace(PACKED_VECTOR3_ARRAY, p_value); }
+Variant::Variant(const PackedColorArray &p_value) { emplace(PACKED_COLOR_ARRAY, p_value); }
+
+String Variant::get_type_name(Type p_type) {
+	static const char *const names[VARIANT_MAX] = { "Nil", "bool", "int", "float", "String", "Vector2", "Vector2i",
+		"Rect2", "Rect2i", "Vector3", "Vector3i", "Transform2D", "Vector4", "Vector4i", "Plane", "Quaternion", "AABB",
+		"Basis", "Transform3D", "Projection", "Color", "StringName", "NodePath", "RID", "Object", "Callable", "Signal",
+		"Dictionary", "Array", "PackedByteArray", "PackedInt32Array", "PackedInt64Array", "PackedFloat32Array",
+		"PackedFloat64Array", "PackedStringArray", "PackedVector2Array", "PackedVector3Array", "PackedColorArray",
+		"PackedVector4Array" };
+	return p_type >= 0 && p_type < VARIANT_MAX ? String(names[p_type]) : String();
+}
+
+Variant::operator int64_t() const {
+	switch (type) {
+		case BOOL: return _data._bool ? 1 : 0;
+		case INT: return _data._int;
+		case FLOAT: return truncate_to_int64(_data._float);
+		case STRING: return payload<String>().to_int();
+		default: return 0;
+	}
+}
+
+Variant::operator double() const {
+	switch (type) {
+		case BOOL: return _data._bool ? 1.0 : 0.0;
+		case INT: return double(_data._int);
+		case FLOAT: return _data._float;
+		case STRING: return payload<String>().to_float();
+		default: return 0.0;
+	}
+}
+
+Variant::operator StringName() const {
+	if (type == STRING_NAME) {
+		return payload<StringName>();
+	}
+	return type == STRING ? StringName(payload<String>()) : StringName();
+}
+
+Variant::operator Vector2() const { return type == VECTOR2 ? payload<Vector2>() : Vector2(); }
+Variant::operator Vector2i() const { return type == VECTOR2I ? payload<Vector2i>() : Vector2i(); }
+Variant::operator Vector3() const { return type == VECTOR3 ? payload<Vector3>() : Vector3(); }
+Variant::operator Vector3i() const { return type == VECTOR3I ? payload<Vector3i>() : Vector3i(); }
+Variant::operator Vector4() const { return type == VECTOR4 ? payload<Vector4>() : Vector4(); }
+Variant::operator Plane() const { return type == PLANE ? payload<Plane>() : Plane(); }
+Variant::operator godot::AABB() const { return type == AABB ? payload<godot::AABB>() : godot::AABB(); }
+Variant::operator Basis() const { return type == BASIS ? payload<Basis>() : Basis(); }
+Variant::operator Color() const { return type == COLOR ? payload<Color>() : Color(); }
+
+Variant::operator Transform3D() const {
+	if (type == TRANSFORM3D) {
+		return payload<Transform3D>();
+	}
+	Transform3D transform;
+	if (type == BASIS) {
+		transform.basis = payload<Basis>();
+	}
+	return transform;
+}
+
+Variant::operator Callable() const {
+	return type == CALLABLE ? payload<Callable>() : Callable();
+}
+
+Variant::operator godot::RID() const {
+	return type == RID ? payload<godot::RID>() : godot::RID();
+}
+
+Variant::operator Dictionary() const {
+	return type == DICTIONARY ? payload<Dictionary>() : Dictionary();
+}
+
+Variant::operator Array() const {
+	switch (type) {
+		case ARRAY: return payload<Array>();
+		case PACKED_BYTE_ARRAY: return array_of_elements(payload<PackedByteArray>());
+		case PACKED_INT32_ARRAY: return array_of_elements(payload<PackedInt32Array>());
+		case PACKED_INT64_ARRAY: return array_of_elements(payload<PackedInt64Array>());
+		case PACKED_FLOAT32_ARRAY: return array_of_elements(payload<PackedFloat32Array>());
+		case PACKED_FLOAT64_ARRAY: return array_of_elements(payload<PackedFloat64Array>());
+		case PACKED_STRING_ARRAY: return array_of_elements(payload<PackedStringArray>());
+		case PACKED_VECTOR2_ARRAY: return array_of_elements(payload<PackedVector2Array>());
+		case PACKED_VECTOR3_ARRAY: return array_of_elements(payload<PackedVector3Array>());
+		case PACKED_COLOR_ARRAY: return array_of_elements(payload<PackedColorArray>());
+		default: return Array();
+	}
+}
+
+// A packed array converts from its own type (sharing the buffer until a write) or from an Array
+// (element by element); anything else gives an empty one.
+#define GODOT_STAND_IN_PACKED_CONVERSION(m_class, m_type) \
+	Variant::operator m_class() const { \
+		if (type == m_type) { \
+			return payload<m_class>(); \
+		} \
+		return type == ARRAY ? packed_of_elements<m_class>(payload<Array>()) : m_class(); \
+	}
+
+GODOT_STAND_IN_PACKED_CONVERSION(PackedByteArray, PACKED_BYTE_ARRAY)
+GODOT_STAND_IN_PACKED_CONVERSION(PackedInt32Array, PACKED_INT32_ARRAY)
+GODOT_STAND_IN_PACKED_CONVERSION(PackedInt64Array, PACKED_INT64_ARRAY)
+GODOT_STAND_IN_PACKED_CONVERSION(PackedFloat32Array, PACKED_FLOAT32_ARRAY)
+GODOT_STAND_IN_PACKED_CONVERSION(PackedFloat64Array, PACKED_FLOAT64_ARRAY)
+GODOT_STAND_IN_PACKED_CONVERSION(PackedStringArray, PACKED_STRING_ARRAY)
+GODOT_STAND_IN_PACKED_CONVERSION(PackedVector2Array, PACKED_VECTOR2_ARRAY)
+GODOT_STAND_IN_PACKED_CONVERSION(PackedVector3Array, PACKED_VECTOR3_ARRAY)
+GODOT_STAND_IN_PACKED_CONVERSION(PackedColorArray, PACKED_COLOR_ARRAY)
+
+#undef GODOT_STAND_IN_PACKED_CONVERSION
+
+// The engine's booleanize: false exactly for the zero of each type. Zero means Color(0, 0, 0, 1),
+// the identity Basis and Transform3D, an empty container or name, and a null or freed object;
+// a NaN is not zero.
+bool Variant::booleanize() const {
+	switch (type) {
+		case NIL: return false;
+		case BOOL: return _data._bool;
+		case INT: return _data._int != 0;
+		case FLOAT: return _data._float != 0.0;
+		case OBJECT: return get_validated_object() != nullptr;
+		case STRING: return !payload<String>().is_empty();
+		case STRING_NAME: return !payload<StringName>().is_empty();
+		case DICTIONARY: return !payload<Dictionary>().is_empty();
+		case ARRAY: return !payload<Array>().is_empty();
+		default: {
+			bool is_zero = true;
+			visit_payload_type(type, [&](auto *p_tag) {
+				using T = Stored<decltype(p_tag)>;
+				if constexpr (requires(const T &p_value) { p_value.is_empty(); }) {
+					is_zero = payload<T>().is_empty();
+				} else {
+					is_zero = payload<T>() == T();
+				}
+			});
+			return !is_zero;
+		}
+	}
+}
+
+// gc's ==: a type check, then the engine's own equality for the type.
+bool Variant::operator==(const Variant &p_other) const {
+	if (type != p_other.type) {
+		return false;
+	}
+	switch (type) {
+		case NIL: return true;
+		case BOOL: return _data._bool == p_other._data._bool;
+		case INT: return _data._int == p_other._data._int;
+		case FLOAT: return _data._float == p_other._data._float;
+		case OBJECT: return get_validated_object() == p_other.get_validated_object();
+		default: {
+			bool equal = false;
+			visit_payload_type(type, [&](auto *p_tag) {
+				using T = Stored<decltype(p_tag)>;
+				equal = payload<T>() == p_other.payload<T>();
+			});
+			return equal;
+		}
+	}
+}
+
+Variant variant_internal::copied_element(const Variant &p_element, bool p_deep) {
+	if (p_deep && p_element.get_type() == Variant::ARRAY) {
+		return Array(p_element).duplicate(true);
+	}
+	if (p_deep && p_element.get_type() == Variant::DICTIONARY) {
+		return Dictionary(p_element).duplicate(true);
+	}
+	return p_element;
+}
+
+Variant variant_internal::zero_of(Variant::Type p_type) {
+	Variant zero;
+	switch (p_type) {
+		case Variant::BOOL: return false;
+		case Variant::INT: return int64_t(0);
+		case Variant::FLOAT: return 0.0;
+		case Variant::OBJECT: return static_cast<const Object *>(nullptr);
+		default:
+			visit_payload_type(p_type, [&](auto *p_tag) {
+				zero = Variant(Stored<decltype(p_tag)>());
+			});
+			return zero;
+	}
+}
+
+} // namespace godot

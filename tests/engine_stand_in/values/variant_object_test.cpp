@@ -1,0 +1,118 @@
+#include "godot_cpp/classes/ref.hpp"
+#include "godot_cpp/classes/ref_counted.hpp"
+#include "godot_cpp/core/memory.hpp"
+#include "godot_cpp/core/object.hpp"
+#include "godot_cpp/variant/typed_array.hpp"
+#include "godot_cpp/variant/variant.hpp"
+
+#include "stand_in/engine_log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace godot;
+
+namespace {
+
+std::string text(const Variant &p_value) {
+	return p_value.stringify().utf8().get_data();
+}
+
+TEST(VariantObjectTest, NullObjectIsAnObjectValue) {
+	const Variant null_object = static_cast<Object *>(nullptr);
+	EXPECT_EQ(null_object.get_type(), Variant::OBJECT);
+	EXPECT_EQ(null_object.get_validated_object(), nullptr);
+	EXPECT_FALSE(null_object.booleanize());
+	EXPECT_EQ(text(null_object), "<null>");
+	EXPECT_EQ(uint64_t(ObjectID(null_object)), 0u);
+	EXPECT_EQ(Variant(Ref<RefCounted>()).get_type(), Variant::OBJECT);
+	EXPECT_NE(null_object, Variant());
+}
+
+TEST(VariantObjectTest, FreedObjectKeepsTypeAndIdButIsNoLongerValid) {
+	Object *object = memnew(Object);
+	const uint64_t id = object->get_instance_id();
+	const Variant held = object;
+	EXPECT_EQ(held.get_validated_object(), object);
+	EXPECT_TRUE(held.booleanize());
+	EXPECT_EQ(text(held), "<Object#" + std::to_string(int64_t(id)) + ">");
+	EXPECT_EQ(held, Variant(object));
+
+	memdelete(object);
+	EXPECT_EQ(held.get_type(), Variant::OBJECT);
+	EXPECT_EQ(held.get_validated_object(), nullptr);
+	EXPECT_FALSE(held.booleanize());
+	EXPECT_EQ(text(held), "<Freed Object>");
+	EXPECT_EQ(uint64_t(ObjectID(held)), id);
+	// Equality compares validated pointers: a freed object equals null.
+	EXPECT_EQ(held, Variant(static_cast<Object *>(nullptr)));
+	EXPECT_FALSE(held.hash_compare(Variant(static_cast<Object *>(nullptr))));
+}
+
+TEST(VariantObjectTest, VariantsHoldRefCountedObjectsAlive) {
+	Ref<RefCounted> ref = memnew(RefCounted);
+	RefCounted *object = ref.ptr();
+	const uint64_t id = object->get_instance_id();
+	EXPECT_EQ(object->get_reference_count(), 1);
+	{
+		Variant held = object;
+		EXPECT_EQ(object->get_reference_count(), 2);
+		Variant copy = held;
+		EXPECT_EQ(object->get_reference_count(), 3);
+		Variant moved = std::move(copy);
+		EXPECT_EQ(object->get_reference_count(), 3);
+	}
+	EXPECT_EQ(object->get_reference_count(), 1);
+
+	Variant last = Variant(object);
+	ref.unref();
+	ASSERT_EQ(ObjectDB::get_instance(id), object);
+	EXPECT_LT(int64_t(ObjectID(last)), 0); // RefCounted ids have bit 63 set
+	last = Variant();
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+}
+
+TEST(VariantObjectTest, ContainersHoldReferencesAndMatchObjectsById) {
+	Ref<RefCounted> ref = memnew(RefCounted);
+	const uint64_t id = ref->get_instance_id();
+	Dictionary by_object;
+	by_object[Variant(ref.ptr())] = "entry";
+	Array list;
+	list.append(Variant(ref.ptr()));
+	ref.unref();
+	EXPECT_NE(ObjectDB::get_instance(id), nullptr);
+
+	Object *object = ObjectDB::get_instance(id);
+	EXPECT_TRUE(by_object.has(Variant(object)));
+	EXPECT_FALSE(by_object.has(Variant(int64_t(id))));
+	list.clear();
+	by_object.clear();
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+}
+
+TEST(VariantObjectTest, ObjectIdConvertsToAnInt) {
+	const Variant id = ObjectID(uint64_t(42));
+	EXPECT_EQ(id.get_type(), Variant::INT);
+	EXPECT_EQ(uint64_t(ObjectID(id)), 42u);
+	EXPECT_EQ(uint64_t(ObjectID(Variant("42"))), 0u);
+}
+
+TEST(VariantObjectTest, TypedObjectArrayRefusesOtherClasses) {
+	stand_in::clear_engine_messages();
+	TypedArray<RefCounted> counted;
+	EXPECT_EQ(counted.get_typed_builtin(), uint32_t(Variant::OBJECT));
+	EXPECT_EQ(counted.get_typed_class_name(), StringName("RefCounted"));
+	Ref<RefCounted> ref = memnew(RefCounted);
+	counted.append(Variant(ref.ptr()));
+	counted.append(Variant());
+	EXPECT_EQ(stand_in::engine_message_count(), 0u);
+
+	Object *plain = memnew(Object);
+	counted.append(Variant(plain));
+	EXPECT_EQ(counted.size(), 2);
+	EXPECT_EQ(stand_in::engine_message_count(), 2u);
+	memdelete(plain);
+}
+
+} // namespace
