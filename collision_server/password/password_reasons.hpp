@@ -1,8 +1,8 @@
 #pragma once
 
-namespace ostrel::password {
-
 // The verifier's reason codes, as scripts see them.
+
+namespace ostrel::password {
 
 inline constexpr const char *PASSWORD_WORKER_BUSY = "password_worker_busy";
 inline constexpr const char *INVALID_PASSWORD_BYTES = "invalid_password_bytes";
