@@ -1,0 +1,145 @@
+// Calling bound methods with Variants as a script does: argument count and defaults, the
+// engine's strict conversions, object parameters, and results.
+
+#include "test_extension.hpp"
+
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+#include <stand_in/script_stub.hpp>
+#include <test_host/engine.hpp>
+#include <test_host/engine_log.hpp>
+
+#include <gtest/gtest.h>
+
+namespace objects_test {
+namespace {
+
+using test_host::CallResult;
+using test_host::Engine;
+
+class StandInBoundCall : public ::testing::Test {
+protected:
+	Engine engine{ objects_test_init };
+	Variant probe;
+	test_host::LogWatch log;
+
+	void SetUp() override {
+		engine.initialize_all();
+		probe = Engine::create("ObjectsTestProbe");
+		ASSERT_EQ(probe.get_type(), Variant::OBJECT);
+	}
+	void TearDown() override { EXPECT_TRUE(log.empty()); }
+};
+
+TEST_F(StandInBoundCall, ChecksTheArgumentCountAndFillsDefaults) {
+	EXPECT_EQ(Engine::call(probe, "add", 2, 3), Variant(5));
+	EXPECT_EQ(Engine::call(probe, "scale", 1.5), Variant(3.0));
+	EXPECT_EQ(Engine::call(probe, "scale", 1.5, 4.0), Variant(6.0));
+
+	CallResult too_many = Engine::try_call(probe, "add", 1, 2, 3);
+	EXPECT_EQ(too_many.error.error, GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS);
+	EXPECT_EQ(too_many.error.expected, 2);
+	EXPECT_EQ(too_many.value.get_type(), Variant::NIL);
+	CallResult too_few = Engine::try_call(probe, "scale");
+	EXPECT_EQ(too_few.error.error, GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS);
+	EXPECT_EQ(too_few.error.expected, 1);
+	EXPECT_EQ(Engine::try_call(probe, "no_such_method").error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
+	EXPECT_EQ(Engine::try_call(Variant(), "add", 1, 2).error.error, GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL);
+}
+
+TEST_F(StandInBoundCall, ConvertsOnlyWhatTheEngineConvertsStrictly) {
+	struct Case {
+		const char *method;
+		Variant argument;
+		bool accepted;
+		Variant result;
+	};
+	const Case cases[] = {
+		{ "flag", Variant(true), true, Variant(false) },
+		{ "flag", Variant(int64_t(0)), true, Variant(true) },
+		{ "flag", Variant(0.5), true, Variant(false) },
+		{ "flag", Variant("true"), false, Variant() },
+		{ "flag", Variant(), false, Variant() },
+		{ "echo", Variant("any"), true, Variant("any") },
+		{ "echo", Variant(), true, Variant() },
+		{ "length", Variant(Vector3(3, 4, 0)), true, Variant(5.0) },
+		{ "length", Variant(Vector2(3, 4)), false, Variant() },
+		{ "count", Variant(Array()), true, Variant(0) },
+		{ "count", Variant(PackedByteArray()), true, Variant(0) },
+		{ "count", Variant(Dictionary()), false, Variant() },
+		{ "byte_sum", Variant(Array()), true, Variant(0) },
+		{ "byte_sum", Variant("bytes"), false, Variant() },
+		{ "is_object", Variant(), true, Variant(false) },
+		{ "is_object", Variant(int64_t(1)), false, Variant() },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.method) + "(" + String(c.argument).utf8().get_data() + ")");
+		CallResult result = Engine::try_call(probe, c.method, c.argument);
+		EXPECT_EQ(result.ok(), c.accepted);
+		if (c.accepted) {
+			EXPECT_EQ(result.value, c.result);
+		} else {
+			EXPECT_EQ(result.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
+			EXPECT_EQ(result.error.argument, 0);
+		}
+	}
+}
+
+TEST_F(StandInBoundCall, NumbersAndNamesConvertAsTheEngineConvertsThem) {
+	EXPECT_EQ(Engine::call(probe, "add", 2.9, true), Variant(3));
+	EXPECT_EQ(Engine::call(probe, "add", -2.9, 0), Variant(-2));
+	EXPECT_EQ(Engine::call(probe, "scale", 3, false), Variant(0.0));
+	EXPECT_EQ(Engine::call(probe, "describe", StringName("text"), String("name")), Variant("text/name"));
+	PackedByteArray bytes;
+	bytes.push_back(200);
+	bytes.push_back(100);
+	EXPECT_EQ(Engine::call(probe, "byte_sum", bytes), Variant(300));
+
+	CallResult second_wrong = Engine::try_call(probe, "add", 1, "2");
+	EXPECT_EQ(second_wrong.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
+	EXPECT_EQ(second_wrong.error.argument, 1);
+	EXPECT_EQ(second_wrong.error.expected, int32_t(Variant::INT));
+}
+
+TEST_F(StandInBoundCall, ObjectParametersTakeTheirClassOrNull) {
+	Variant other = Engine::create("ObjectsTestProbe");
+	Engine::call(other, "bump");
+	Engine::call(other, "bump_again");
+	EXPECT_EQ(Engine::call(other, "get_counter"), Variant(2));
+	EXPECT_EQ(Engine::call(probe, "counter_of", other), Variant(2));
+	EXPECT_EQ(Engine::call(probe, "counter_of", Engine::create("ObjectsTestChild")), Variant(-1));
+	EXPECT_EQ(Engine::call(probe, "counter_of", Variant()), Variant(-1));
+	EXPECT_EQ(Engine::call(probe, "is_object", other), Variant(true));
+
+	Object *plain = memnew(Object);
+	Variant freed = plain;
+	memdelete(plain);
+	CallResult refused = Engine::try_call(probe, "is_object", freed);
+	EXPECT_EQ(refused.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
+	EXPECT_EQ(refused.error.expected, int32_t(Variant::OBJECT));
+}
+
+TEST_F(StandInBoundCall, ResultsArriveAsScriptValues) {
+	EXPECT_EQ(Engine::call(probe, "small"), Variant(int64_t(-7)));
+	EXPECT_EQ(Engine::call(probe, "bump").get_type(), Variant::NIL);
+	Variant child = Engine::call(probe, "make_child");
+	ASSERT_EQ(child.get_type(), Variant::OBJECT);
+	EXPECT_TRUE(child.get_validated_object()->is_class("ObjectsTestChild"));
+	EXPECT_EQ(Object::cast_to<RefCounted>(child.get_validated_object())->get_reference_count(), 1);
+}
+
+TEST_F(StandInBoundCall, ObjectCallAndGetReachBoundMethodsBehindTheScript) {
+	Object *object = probe.get_validated_object();
+	EXPECT_EQ(object->call("add", 4, 5), Variant(9));
+	EXPECT_TRUE(object->has_method("add"));
+
+	Ref<godot::stand_in::ScriptStub> script = memnew(godot::stand_in::ScriptStub);
+	script->add_method("add", [](Object &, const std::vector<Variant> &) { return Variant("scripted"); });
+	object->set_script(script);
+	EXPECT_EQ(object->call("add", 4, 5), Variant("scripted"));
+	EXPECT_EQ(Engine::call(probe, "add", 4, 5), Variant("scripted"));
+	EXPECT_EQ(object->call("get_counter"), Variant(0));
+}
+
+} // namespace
+} // namespace objects_test
