@@ -2,6 +2,7 @@
 #include "godot_cpp/classes/ref_counted.hpp"
 #include "godot_cpp/core/memory.hpp"
 #include "godot_cpp/core/object.hpp"
+#include "godot_cpp/variant/builtin_types.hpp"
 #include "godot_cpp/variant/typed_array.hpp"
 #include "godot_cpp/variant/variant.hpp"
 
@@ -96,6 +97,26 @@ TEST(VariantObjectTest, ObjectIdConvertsToAnInt) {
 	EXPECT_EQ(id.get_type(), Variant::INT);
 	EXPECT_EQ(uint64_t(ObjectID(id)), 42u);
 	EXPECT_EQ(uint64_t(ObjectID(Variant("42"))), 0u);
+}
+
+TEST(VariantObjectTest, CallableAndRidValues) {
+	Object *target = memnew(Object);
+	const Variant callable = Callable(target, "on_event");
+	EXPECT_EQ(callable.get_type(), Variant::CALLABLE);
+	EXPECT_EQ(Callable(callable).get_object(), target);
+	EXPECT_EQ(text(callable), "Object::on_event");
+	EXPECT_EQ(callable, Variant(Callable(target, "on_event")));
+	EXPECT_TRUE(callable.booleanize());
+	memdelete(target);
+	EXPECT_EQ(Callable(callable).get_object(), nullptr);
+	EXPECT_FALSE(Variant(Callable()).booleanize());
+
+	const Variant rid = RID(5);
+	EXPECT_EQ(rid.get_type(), Variant::RID);
+	EXPECT_EQ(RID(rid), RID(5));
+	EXPECT_TRUE(rid.booleanize());
+	EXPECT_FALSE(Variant(RID()).booleanize());
+	EXPECT_EQ(text(rid), "RID(5)");
 }
 
 TEST(VariantObjectTest, TypedObjectArrayRefusesOtherClasses) {
