@@ -1,0 +1,172 @@
+#include "instance_parameter_binding.hpp"
+
+#include "metadata.hpp"
+
+#include <godot_cpp/classes/material.hpp>
+#include <godot_cpp/classes/mesh.hpp>
+#include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/vector4.hpp>
+
+#include <vector>
+
+using namespace godot;
+
+namespace ostrel {
+
+namespace {
+
+// The lit flag of each surface that has an active material, in surface order. Meshes with up to
+// eight surfaces keep their flags in place; larger ones in a bit set sized once for all surfaces.
+class SurfaceLitFlags {
+public:
+	explicit SurfaceLitFlags(int32_t p_surface_count) {
+		if (p_surface_count > INLINE_CAPACITY) {
+			words.resize((static_cast<size_t>(p_surface_count) + 31) / 32, 0);
+		}
+	}
+
+	void append(bool p_lit) {
+		if (words.empty()) {
+			inline_flags[count] = p_lit;
+		} else if (p_lit) {
+			words[count / 32] |= uint32_t(1) << (count % 32);
+		}
+		count++;
+	}
+
+	int32_t size() const { return count; }
+	bool operator[](int32_t p_index) const {
+		return words.empty() ? inline_flags[p_index] : ((words[p_index / 32] >> (p_index % 32)) & 1) != 0;
+	}
+
+private:
+	static constexpr int32_t INLINE_CAPACITY = 8;
+	bool inline_flags[INLINE_CAPACITY] = {};
+	std::vector<uint32_t> words;
+	int32_t count = 0;
+};
+
+bool is_bool_true(const Variant &p_value) {
+	return p_value.get_type() == Variant::BOOL && p_value.booleanize();
+}
+
+// The material's kind is named, and is not one the fast path leaves to the caller.
+bool has_bindable_kind(const BindingKeys &p_keys, const Material &p_material) {
+	const Variant kind = p_material.get_meta(p_keys.mirn_base_kind, String());
+	if (kind.get_type() != Variant::STRING) {
+		return false;
+	}
+	const String text = kind;
+	return !text.is_empty() && text != "reflection" && text != "reflection_post";
+}
+
+bool is_in_band(const BindingKeys &p_keys, const Material &p_material, int64_t p_band) {
+	const Variant band = p_material.get_meta(p_keys.mirn_render_band, int64_t(0));
+	return band.get_type() == Variant::INT && int64_t(band) == p_band;
+}
+
+// Answers whether the surface material can be bound, and if so its lit flag.
+bool read_surface_material(const BindingKeys &p_keys, Material *p_material, int64_t p_band, bool &r_lit) {
+	const ShaderMaterial *shader_material = Object::cast_to<ShaderMaterial>(p_material);
+	if (shader_material == nullptr || !has_no_script(*p_material)) {
+		return false;
+	}
+	if (!has_bindable_kind(p_keys, *p_material) || !is_in_band(p_keys, *p_material, p_band)) {
+		return false;
+	}
+	if (p_material->has_meta(p_keys.mirn_encoded_capable) && !is_bool_true(shader_material->get_shader_parameter(p_keys.source_encoded_target))) {
+		return false;
+	}
+	const Variant source = meta_or_nil(*p_material, p_keys.mirn_source_material);
+	if (source.get_type() != Variant::DICTIONARY) {
+		return false;
+	}
+	r_lit = Dictionary(source).get(p_keys.default_lit, true).booleanize();
+	return true;
+}
+
+// The cache Array of the node's entry, or nil when the entry is missing or malformed.
+Variant find_cache(const BindingKeys &p_keys, const Dictionary &p_bound, const MeshInstance3D &p_node, Dictionary &r_entry) {
+	const Variant entry = p_bound.get(Variant(static_cast<int64_t>(p_node.get_instance_id())), Variant());
+	if (entry.get_type() != Variant::DICTIONARY) {
+		return Variant();
+	}
+	r_entry = entry;
+	const Variant cache = r_entry.get(p_keys.parameters, Variant());
+	if (cache.get_type() != Variant::ARRAY || Array(cache).size() != INSTANCE_PARAMETER_COUNT) {
+		return Variant();
+	}
+	return cache;
+}
+
+bool cache_holds(const Array &p_cache, const Variant (&p_wanted)[INSTANCE_PARAMETER_COUNT]) {
+	for (int slot = 0; slot < INSTANCE_PARAMETER_COUNT; slot++) {
+		if (p_cache[slot] != p_wanted[slot]) {
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace
+
+bool bind_instance_parameters(const BindingKeys &p_keys, MeshInstance3D *p_node, const Dictionary &p_bound, const InstanceContext &p_context) {
+	if (p_node == nullptr || !has_no_script(*p_node)) {
+		return false;
+	}
+	const Ref<Mesh> mesh = p_node->get_mesh();
+	if (mesh.is_null()) {
+		return false;
+	}
+	Dictionary entry;
+	const Variant cache_value = find_cache(p_keys, p_bound, *p_node, entry);
+	if (cache_value.get_type() != Variant::ARRAY) {
+		return false;
+	}
+
+	const int32_t surface_count = mesh->get_surface_count();
+	SurfaceLitFlags lit_flags(surface_count);
+	for (int32_t surface = 0; surface < surface_count; surface++) {
+		const Ref<Material> material = p_node->get_active_material(surface);
+		if (material.is_null()) {
+			continue;
+		}
+		bool lit = false;
+		if (!read_surface_material(p_keys, material.ptr(), p_context.band, lit)) {
+			return false;
+		}
+		lit_flags.append(lit);
+	}
+
+	const Color &local = p_context.local;
+	Variant wanted[INSTANCE_PARAMETER_COUNT] = {
+		Variant(),
+		Variant(p_context.actor),
+		Variant(Vector4(local.r, local.g, local.b, 1.0f)),
+		Variant(p_context.ambient),
+		Variant(true),
+		Variant(p_context.debug_unlit),
+	};
+	Array cache = cache_value;
+	for (int32_t i = 0; i < lit_flags.size(); i++) {
+		wanted[0] = Variant(lit_flags[i]);
+		if (cache_holds(cache, wanted)) {
+			continue;
+		}
+		Array written;
+		written.resize(INSTANCE_PARAMETER_COUNT);
+		for (int slot = 0; slot < INSTANCE_PARAMETER_COUNT; slot++) {
+			written[slot] = wanted[slot];
+			if (cache[slot] != wanted[slot]) {
+				p_node->set_instance_shader_parameter(p_keys.*INSTANCE_PARAMETERS[slot], wanted[slot]);
+			}
+		}
+		entry[p_keys.parameters] = written;
+		cache = written;
+	}
+	return true;
+}
+
+} // namespace ostrel

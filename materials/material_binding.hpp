@@ -1,0 +1,37 @@
+#pragma once
+
+// OstrelMaterialBinding: the service object of the materials library. It holds nothing but its
+// immutable key table, so one instance serves every call of every frame; all scene state arrives
+// with each call.
+
+#include "binding_keys.hpp"
+
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/ref_counted.hpp>
+#include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/color.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+
+#include <cstdint>
+
+namespace godot {
+class MeshInstance3D;
+}
+
+namespace ostrel {
+
+class OstrelMaterialBinding : public godot::RefCounted {
+	GDCLASS(OstrelMaterialBinding, godot::RefCounted)
+
+protected:
+	static void _bind_methods();
+
+public:
+	// Built in table order right after the engine-side object, released in reverse order.
+	const BindingKeys keys;
+
+	bool try_bind(godot::MeshInstance3D *p_node, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit);
+	godot::Ref<godot::RefCounted> begin_walk(const godot::Dictionary &p_plan, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, bool p_visible_only, double p_ambient, bool p_debug_unlit);
+};
+
+} // namespace ostrel

@@ -1,0 +1,314 @@
+// Binding the six instance shader parameters of one mesh node against the caller's cache.
+
+#include "material_binding.hpp"
+#include "scene_fixture.hpp"
+
+#include <godot_cpp/classes/material.hpp>
+#include <stand_in/scene.hpp>
+
+#include <functional>
+
+using namespace godot;
+using namespace materials_test;
+
+namespace {
+
+const Color LOCAL(0.5f, 0.25f, 0.125f, 0.75f);
+constexpr double AMBIENT = 0.25;
+
+class MaterialsTryBindTest : public testing::Test {
+protected:
+	void SetUp() override {
+		stand_in::clear_engine_messages();
+		stand_in::clear_engine_writes();
+	}
+	void TearDown() override { expect_no_engine_messages(); }
+
+	// A two-surface bindable node inside the tree with a nil cache in its entry.
+	MeshInstance3D *add_node(int p_surfaces = 2) {
+		MeshInstance3D *node = bindable_mesh_node(p_surfaces);
+		scene.root()->add_child(node);
+		entry = add_entry(bound, node, nil_cache());
+		stand_in::clear_engine_writes();
+		return node;
+	}
+
+	bool try_bind(MeshInstance3D *p_node, bool p_actor = false, int64_t p_band = 0, double p_ambient = AMBIENT, bool p_debug_unlit = false) {
+		return binding->try_bind(p_node, bound, p_actor, LOCAL, p_band, p_ambient, p_debug_unlit);
+	}
+
+public:
+	stand_in::TestSceneTree scene;
+	Ref<ostrel::OstrelMaterialBinding> binding = memnew(ostrel::OstrelMaterialBinding);
+	Dictionary bound;
+	Dictionary entry;
+};
+
+TEST_F(MaterialsTryBindTest, FreshCacheWritesAllSixAndReplacesTheCacheArray) {
+	MeshInstance3D *node = add_node(1);
+	const Array old_cache = cache_of(entry);
+
+	ASSERT_TRUE(try_bind(node, true, 0, AMBIENT, true));
+	const Array expected = expected_cache(true, true, LOCAL, AMBIENT, true);
+	EXPECT_EQ(cache_of(entry), expected);
+	EXPECT_FALSE(same_array(cache_of(entry), old_cache));
+	EXPECT_EQ(old_cache, nil_cache());
+	EXPECT_EQ(parameter_writes(node), (std::vector<std::string>{ "source_lit", "source_actor", "local_diffuse", "scene_ambient", "encoded_target", "debug_unlit" }));
+	for (const char *name : { "source_lit", "source_actor", "local_diffuse", "scene_ambient", "encoded_target", "debug_unlit" }) {
+		EXPECT_NE(node->get_instance_shader_parameter(name).get_type(), Variant::NIL) << name;
+	}
+	// The alpha of the local colour never reaches the shader.
+	EXPECT_EQ(node->get_instance_shader_parameter("local_diffuse"), Variant(Vector4(0.5f, 0.25f, 0.125f, 1.0f)));
+}
+
+TEST_F(MaterialsTryBindTest, CacheHoldingTheWantedValuesWritesNothing) {
+	MeshInstance3D *node = add_node();
+	entry[String("parameters")] = expected_cache(true, false, LOCAL, AMBIENT, false);
+	const Array cache = cache_of(entry);
+
+	EXPECT_TRUE(try_bind(node));
+	EXPECT_EQ(stand_in::engine_write_count(), 0u);
+	EXPECT_TRUE(same_array(cache_of(entry), cache));
+}
+
+TEST_F(MaterialsTryBindTest, OnlyDifferingSlotsAreWritten) {
+	struct Case {
+		const char *name;
+		Variant cached; // slot 3's cached value
+	};
+	// Values of another type never equal the wanted float, even when they compare equal as numbers.
+	const Case cases[] = {
+		{ "int zero for float zero", Variant(int64_t(0)) },
+		{ "other float", Variant(0.5) },
+		{ "nil", Variant() },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		MeshInstance3D *node = add_node();
+		Array cache = expected_cache(true, false, LOCAL, 0.0, false);
+		cache[3] = c.cached;
+		entry[String("parameters")] = cache;
+
+		EXPECT_TRUE(try_bind(node, false, 0, 0.0));
+		EXPECT_EQ(parameter_writes(node), std::vector<std::string>{ "scene_ambient" });
+		EXPECT_EQ(cache_of(entry)[3].get_type(), Variant::FLOAT);
+		EXPECT_EQ(cache_of(entry), expected_cache(true, false, LOCAL, 0.0, false));
+		EXPECT_EQ(cache[3], c.cached);
+	}
+}
+
+TEST_F(MaterialsTryBindTest, NaNAmbientNeverEqualsTheCacheAndIsWrittenEveryCall) {
+	MeshInstance3D *node = add_node(1);
+	const double nan = std::numeric_limits<double>::quiet_NaN();
+	EXPECT_TRUE(try_bind(node, false, 0, nan));
+	stand_in::clear_engine_writes();
+	EXPECT_TRUE(try_bind(node, false, 0, nan));
+	EXPECT_EQ(parameter_writes(node), std::vector<std::string>{ "scene_ambient" });
+}
+
+TEST_F(MaterialsTryBindTest, SurfacesWithoutAnActiveMaterialAddNothing) {
+	for (int surfaces : { 0, 3 }) {
+		SCOPED_TRACE(surfaces);
+		MeshInstance3D *node = add_node(surfaces);
+		for (int surface = 0; surface < surfaces; surface++) {
+			node->get_mesh()->surface_set_material(surface, Ref<Material>());
+		}
+		stand_in::clear_engine_writes();
+		EXPECT_TRUE(try_bind(node));
+		EXPECT_EQ(stand_in::engine_write_count(), 0u);
+		EXPECT_EQ(cache_of(entry), nil_cache());
+	}
+}
+
+TEST_F(MaterialsTryBindTest, LitFlagComesFromTheSourceMaterial) {
+	struct Case {
+		const char *name;
+		bool present;
+		Variant default_lit;
+		bool lit;
+	};
+	const Case cases[] = {
+		{ "absent", false, Variant(), true },
+		{ "nil", true, Variant(), false },
+		{ "false", true, Variant(false), false },
+		{ "int zero", true, Variant(int64_t(0)), false },
+		{ "int one", true, Variant(int64_t(1)), true },
+		{ "empty string", true, Variant(String()), false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		MeshInstance3D *node = add_node(1);
+		Dictionary source;
+		if (c.present) {
+			source[String("default_lit")] = c.default_lit;
+		}
+		surface_material(node, 0)->set_meta("mirn_source_material", source);
+		EXPECT_TRUE(try_bind(node));
+		EXPECT_EQ(cache_of(entry)[0], Variant(c.lit));
+	}
+}
+
+TEST_F(MaterialsTryBindTest, AlternatingLitFlagsRewriteSourceLitEveryCall) {
+	MeshInstance3D *node = add_node(2);
+	Dictionary unlit;
+	unlit[String("default_lit")] = false;
+	surface_material(node, 1)->set_meta("mirn_source_material", unlit);
+
+	for (int call = 0; call < 2; call++) {
+		SCOPED_TRACE(call);
+		stand_in::clear_engine_writes();
+		EXPECT_TRUE(try_bind(node));
+		const std::vector<std::string> writes = parameter_writes(node);
+		EXPECT_EQ(std::count(writes.begin(), writes.end(), "source_lit"), 2);
+		EXPECT_EQ(node->get_instance_shader_parameter("source_lit"), Variant(false));
+		EXPECT_EQ(cache_of(entry)[0], Variant(false));
+	}
+}
+
+TEST_F(MaterialsTryBindTest, BandAndEncodedTargetRules) {
+	struct Case {
+		const char *name;
+		std::function<void(ShaderMaterial &)> prepare;
+		int64_t band;
+		bool accepted;
+	};
+	const Case cases[] = {
+		{ "no band metadata in band 0", [](ShaderMaterial &) {}, 0, true },
+		{ "no band metadata in band 1", [](ShaderMaterial &) {}, 1, false },
+		{ "matching band", [](ShaderMaterial &m) { m.set_meta("mirn_render_band", int64_t(3)); }, 3, true },
+		{ "other band", [](ShaderMaterial &m) { m.set_meta("mirn_render_band", int64_t(3)); }, 2, false },
+		{ "band as a float", [](ShaderMaterial &m) { m.set_meta("mirn_render_band", 0.0); }, 0, false },
+		{ "encoded capable with the target set", [](ShaderMaterial &m) {
+			 m.set_meta("mirn_encoded_capable", false);
+			 m.set_shader_parameter("source_encoded_target", true);
+		 },
+				0, true },
+		{ "encoded capable (false) without the target", [](ShaderMaterial &m) { m.set_meta("mirn_encoded_capable", false); }, 0, false },
+		{ "encoded capable with the target as int 1", [](ShaderMaterial &m) {
+			 m.set_meta("mirn_encoded_capable", true);
+			 m.set_shader_parameter("source_encoded_target", int64_t(1));
+		 },
+				0, false },
+		{ "target set without the capability", [](ShaderMaterial &m) { m.set_shader_parameter("source_encoded_target", false); }, 0, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		MeshInstance3D *node = add_node(1);
+		c.prepare(*surface_material(node, 0).ptr());
+		stand_in::clear_engine_writes();
+		EXPECT_EQ(try_bind(node, false, c.band), c.accepted);
+		EXPECT_EQ(stand_in::engine_write_count(), c.accepted ? 6u : 0u);
+	}
+}
+
+// Every refusal leaves the node, its materials and the caller's entry as they were.
+TEST_F(MaterialsTryBindTest, RefusalsChangeNothing) {
+	struct Case {
+		const char *name;
+		// Spoils a fresh two-surface node and its entry; answers the node to bind.
+		std::function<MeshInstance3D *(MaterialsTryBindTest &, MeshInstance3D *)> spoil;
+	};
+	auto spoil_material = [](std::function<void(ShaderMaterial &)> p_change) {
+		return [p_change](MaterialsTryBindTest &, MeshInstance3D *p_node) {
+			p_change(*surface_material(p_node, 1).ptr());
+			return p_node;
+		};
+	};
+	const Case cases[] = {
+		{ "null node", [](MaterialsTryBindTest &, MeshInstance3D *) { return static_cast<MeshInstance3D *>(nullptr); } },
+		{ "scripted node", [](MaterialsTryBindTest &, MeshInstance3D *p_node) { attach_script(p_node); return p_node; } },
+		{ "no mesh", [](MaterialsTryBindTest &, MeshInstance3D *p_node) { p_node->set_mesh(Ref<Mesh>()); return p_node; } },
+		{ "no entry", [](MaterialsTryBindTest &t, MeshInstance3D *p_node) { t.bound.clear(); return p_node; } },
+		{ "entry under the id as a String", [](MaterialsTryBindTest &t, MeshInstance3D *p_node) {
+			 const Variant id(int64_t(p_node->get_instance_id()));
+			 t.bound.erase(id);
+			 t.bound[id.stringify()] = t.entry;
+			 return p_node;
+		 } },
+		{ "entry under the id as a float", [](MaterialsTryBindTest &t, MeshInstance3D *p_node) {
+			 t.bound.erase(int64_t(p_node->get_instance_id()));
+			 t.bound[double(p_node->get_instance_id())] = t.entry;
+			 return p_node;
+		 } },
+		{ "entry not a Dictionary", [](MaterialsTryBindTest &t, MeshInstance3D *p_node) { t.bound[int64_t(p_node->get_instance_id())] = nil_cache(); return p_node; } },
+		{ "no parameters", [](MaterialsTryBindTest &t, MeshInstance3D *p_node) { t.entry.erase(String("parameters")); return p_node; } },
+		{ "five parameters", [](MaterialsTryBindTest &t, MeshInstance3D *p_node) { cache_of(t.entry).resize(5); return p_node; } },
+		{ "seven parameters", [](MaterialsTryBindTest &t, MeshInstance3D *p_node) { cache_of(t.entry).resize(7); return p_node; } },
+		{ "parameters a packed array", [](MaterialsTryBindTest &t, MeshInstance3D *p_node) {
+			 PackedInt32Array six;
+			 six.resize(6);
+			 t.entry[String("parameters")] = six;
+			 return p_node;
+		 } },
+		{ "material not a ShaderMaterial", [](MaterialsTryBindTest &, MeshInstance3D *p_node) {
+			 const Ref<Material> plain = memnew(Material);
+			 plain->set_meta("mirn_base_kind", String("opaque"));
+			 plain->set_meta("mirn_source_material", Dictionary());
+			 p_node->set_surface_override_material(1, plain);
+			 return p_node;
+		 } },
+		{ "scripted material", spoil_material([](ShaderMaterial &m) { attach_script(&m); }) },
+		{ "kind missing", spoil_material([](ShaderMaterial &m) { m.remove_meta("mirn_base_kind"); }) },
+		{ "kind empty", spoil_material([](ShaderMaterial &m) { m.set_meta("mirn_base_kind", String()); }) },
+		{ "kind a StringName", spoil_material([](ShaderMaterial &m) { m.set_meta("mirn_base_kind", StringName("opaque")); }) },
+		{ "kind reflection", spoil_material([](ShaderMaterial &m) { m.set_meta("mirn_base_kind", String("reflection")); }) },
+		{ "kind reflection_post", spoil_material([](ShaderMaterial &m) { m.set_meta("mirn_base_kind", String("reflection_post")); }) },
+		{ "band mismatch", spoil_material([](ShaderMaterial &m) { m.set_meta("mirn_render_band", int64_t(1)); }) },
+		{ "encoded capable without the target", spoil_material([](ShaderMaterial &m) { m.set_meta("mirn_encoded_capable", true); }) },
+		{ "no source material", spoil_material([](ShaderMaterial &m) { m.remove_meta("mirn_source_material"); }) },
+		{ "source material not a Dictionary", spoil_material([](ShaderMaterial &m) { m.set_meta("mirn_source_material", Array()); }) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		MeshInstance3D *node = c.spoil(*this, add_node(2));
+		const Dictionary bound_before = bound.duplicate(true);
+		const Variant cache_before = entry.get(String("parameters"), Variant());
+		stand_in::clear_engine_writes();
+
+		EXPECT_FALSE(try_bind(node));
+		EXPECT_EQ(stand_in::engine_write_count(), 0u);
+		EXPECT_EQ(bound, bound_before);
+		EXPECT_EQ(entry.get(String("parameters"), Variant()), cache_before);
+		bound.clear();
+	}
+}
+
+TEST_F(MaterialsTryBindTest, ActiveMaterialDecidesWhatIsChecked) {
+	// A surface override replaces a refused mesh material; a material override covers every surface.
+	MeshInstance3D *node = add_node(2);
+	surface_material(node, 0)->set_meta("mirn_base_kind", String("reflection"));
+	EXPECT_FALSE(try_bind(node));
+	node->set_surface_override_material(0, bindable_material());
+	EXPECT_TRUE(try_bind(node));
+
+	const Ref<ShaderMaterial> refused = bindable_material();
+	refused->set_meta("mirn_base_kind", String());
+	node->set_material_override(refused);
+	EXPECT_FALSE(try_bind(node));
+}
+
+TEST_F(MaterialsTryBindTest, ManySurfacesAreAllChecked) {
+	// Past the in-place capacity of surface flags: the last surface still counts.
+	MeshInstance3D *node = add_node(40);
+	Dictionary unlit;
+	unlit[String("default_lit")] = false;
+	surface_material(node, 39)->set_meta("mirn_source_material", unlit);
+	EXPECT_TRUE(try_bind(node));
+	EXPECT_EQ(cache_of(entry)[0], Variant(false));
+	const std::vector<std::string> writes = parameter_writes(node);
+	EXPECT_EQ(std::count(writes.begin(), writes.end(), "source_lit"), 2);
+
+	surface_material(node, 33)->set_meta("mirn_render_band", int64_t(9));
+	EXPECT_FALSE(try_bind(node));
+}
+
+TEST_F(MaterialsTryBindTest, TwoBindingsAnswerAlike) {
+	MeshInstance3D *node = add_node(1);
+	const Ref<ostrel::OstrelMaterialBinding> other = memnew(ostrel::OstrelMaterialBinding);
+	EXPECT_TRUE(other->try_bind(node, bound, true, LOCAL, 0, AMBIENT, false));
+	stand_in::clear_engine_writes();
+	EXPECT_TRUE(try_bind(node, true));
+	EXPECT_EQ(stand_in::engine_write_count(), 0u);
+}
+
+} // namespace
