@@ -1,0 +1,7 @@
+#include "server_console.hpp"
+
+namespace godot {
+
+void OstrelServerConsole::_bind_methods() {}
+
+} // namespace godot

@@ -1,0 +1,54 @@
+#pragma once
+
+// OstrelCollisionKernel: the collision and navigation service of the server scripts. It holds one
+// static face table, loaded by `configure`, and answers ray and swept-sphere queries over chosen
+// faces. Bound methods check and convert engine values and run the plain kernel.
+//
+// One kernel belongs to one thread at a time: it takes no lock, and its non-const methods replace
+// its tables or update its caches.
+
+#include "face_table.hpp"
+
+#include <godot_cpp/classes/ref_counted.hpp>
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/variant.hpp>
+#include <godot_cpp/variant/vector3.hpp>
+
+namespace godot {
+
+class OstrelCollisionKernel : public RefCounted {
+	GDCLASS(OstrelCollisionKernel, RefCounted)
+
+	// Fields in this order; they are released in reverse.
+	ostrel::kernel::FaceTable faces;
+	// The candidate index, its query cache and the item entry bounds list follow here, with the
+	// queries that use them.
+
+	// Dictionary keys of the item entries, built once.
+	const Variant collideable_key;
+	const Variant geometry_key;
+	const Variant position_key;
+	const Variant basis_key;
+	const Variant bounds_key;
+
+protected:
+	static void _bind_methods();
+
+public:
+	OstrelCollisionKernel();
+	~OstrelCollisionKernel() override;
+
+	// Replaces the face table with the faces of p_faces, in order. All or nothing: false, with an
+	// empty table, when any element is refused.
+	bool configure(const Array &p_faces);
+
+	// The nearest one-sided face hit of the segment among the listed faces, or an empty Dictionary.
+	Dictionary ray(const Vector3 &p_start, const Vector3 &p_end, const Array &p_indices) const;
+	bool ray_blocked(const Vector3 &p_start, const Vector3 &p_end, const Array &p_indices) const;
+	// The contact of a sphere swept along the segment with a listed face's interior or edge, or an
+	// empty Dictionary; also empty for a non-finite point or a negative or non-finite radius.
+	Dictionary sphere(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const;
+};
+
+} // namespace godot
