@@ -13,7 +13,9 @@ bool PasswordText::assign(std::string_view p_text) {
 	if (p_text.size() >= CAPACITY) {
 		return false;
 	}
-	std::memcpy(bytes, p_text.data(), p_text.size());
+	if (!p_text.empty()) {
+		std::memcpy(bytes, p_text.data(), p_text.size());
+	}
 	length = p_text.size();
 	return true;
 }

@@ -1,0 +1,133 @@
+// The verifier as a script reaches it through the loaded library: its bound methods as
+// registered, calls with engine values through the engine's call path, and an instance freed with
+// its last reference while its worker runs.
+
+#include "password/password_job_places.hpp"
+
+#include "password_fixtures.hpp"
+#include "password_test_support.hpp"
+
+#include <test_host/engine.hpp>
+#include <test_host/engine_log.hpp>
+
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/variant.hpp>
+
+#include <gdextension_interface.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
+
+namespace {
+
+using godot::Dictionary;
+using godot::PackedByteArray;
+using godot::String;
+using godot::Variant;
+using test_host::Engine;
+
+class password_script_api : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_TRUE(engine.loaded());
+		engine.initialize_all();
+	}
+
+	Engine engine{ ostrel_collision_init };
+	test_host::LogWatch log;
+};
+
+PackedByteArray bytes(std::string_view p_text) {
+	PackedByteArray array;
+	for (const char c : p_text) {
+		array.push_back(uint8_t(c));
+	}
+	return array;
+}
+
+struct BoundMethod {
+	const char *name;
+	std::vector<std::pair<std::string, Variant::Type>> arguments;
+	Variant::Type result; // NIL: none
+	bool is_const;
+};
+
+TEST_F(password_script_api, binds_seven_methods_and_nothing_else) {
+	const BoundMethod expected[] = {
+		{ "start_hash", { { "password", Variant::PACKED_BYTE_ARRAY } }, Variant::DICTIONARY, false },
+		{ "start_verify", { { "password", Variant::PACKED_BYTE_ARRAY }, { "verifier", Variant::STRING } }, Variant::DICTIONARY, false },
+		{ "take_result", {}, Variant::DICTIONARY, false },
+		{ "info", {}, Variant::DICTIONARY, true },
+		{ "busy", {}, Variant::BOOL, true },
+		{ "cancel", {}, Variant::NIL, false },
+		{ "close", {}, Variant::NIL, false },
+	};
+	const std::optional<test_host::ClassRecord> record = Engine::class_info("OstrelPasswordVerifier");
+	ASSERT_TRUE(record.has_value());
+	EXPECT_EQ(record->parent, "RefCounted");
+	EXPECT_TRUE(record->properties.empty());
+	EXPECT_TRUE(record->signals.empty());
+	EXPECT_TRUE(record->constants.empty());
+	EXPECT_TRUE(record->enums.empty());
+	ASSERT_EQ(record->methods.size(), std::size(expected));
+	for (size_t i = 0; i < std::size(expected); ++i) {
+		const test_host::MethodRecord &method = record->methods[i];
+		const BoundMethod &want = expected[i];
+		EXPECT_EQ(method.name, want.name);
+		ASSERT_EQ(method.arguments.size(), want.arguments.size()) << want.name;
+		for (size_t a = 0; a < want.arguments.size(); ++a) {
+			EXPECT_EQ(method.arguments[a].name, want.arguments[a].first) << want.name;
+			EXPECT_EQ(method.arguments[a].type, want.arguments[a].second) << want.name;
+		}
+		EXPECT_EQ(method.has_return, want.result != Variant::NIL) << want.name;
+		if (method.has_return) {
+			EXPECT_EQ(method.return_value.type, want.result) << want.name;
+		}
+		EXPECT_EQ(method.is_const, want.is_const) << want.name;
+		EXPECT_TRUE(method.default_arguments.empty()) << want.name;
+	}
+}
+
+TEST_F(password_script_api, verifies_through_the_call_path) {
+	const Variant verifier = Engine::create("OstrelPasswordVerifier");
+	ASSERT_EQ(verifier.get_type(), Variant::OBJECT);
+	const String fixture = String::utf8(password_test::NATIVE_MADE_VERIFIER.data(), int64_t(password_test::NATIVE_MADE_VERIFIER.size()));
+	const Dictionary started = Engine::call(verifier, "start_verify", bytes(password_test::FIXTURE_PASSWORD), fixture);
+	EXPECT_TRUE(bool(started["ok"]));
+	EXPECT_EQ(int64_t(started["job_id"]), 1);
+	EXPECT_TRUE(bool(Engine::call(verifier, "busy")));
+
+	Dictionary result;
+	ASSERT_TRUE(password_test::wait_until([&] {
+		result = Engine::call(verifier, "take_result");
+		return bool(result["ready"]);
+	}));
+	EXPECT_TRUE(bool(result["ok"]));
+	EXPECT_TRUE(bool(result["matched"]));
+	EXPECT_FALSE(bool(Engine::call(verifier, "busy")));
+	EXPECT_EQ(int64_t(Dictionary(Engine::call(verifier, "info"))["active_jobs"]), 0);
+	Engine::call(verifier, "cancel");
+	Engine::call(verifier, "close");
+	EXPECT_TRUE(log.empty());
+}
+
+TEST_F(password_script_api, the_last_reference_ends_a_running_job) {
+	const size_t objects_before = test_host::live_object_count();
+	{
+		const Variant verifier = Engine::create("OstrelPasswordVerifier");
+		const Dictionary started = Engine::call(verifier, "start_hash", bytes("dropped"));
+		EXPECT_TRUE(bool(started["ok"]));
+		EXPECT_EQ(ostrel::password::active_password_jobs(), 1);
+	}
+	EXPECT_EQ(test_host::live_object_count(), objects_before);
+	EXPECT_EQ(ostrel::password::active_password_jobs(), 0);
+	EXPECT_TRUE(log.empty());
+}
+
+} // namespace
