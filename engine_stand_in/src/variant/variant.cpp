@@ -57,6 +57,13 @@ int64_t truncate_to_int64(double p_value) {
 	return int64_t(p_value);
 }
 
+int32_t truncate_to_int32(real_t p_value) {
+	if (!(p_value >= -2147483648.0f && p_value < 2147483648.0f)) {
+		return INT32_MIN;
+	}
+	return int32_t(p_value);
+}
+
 template <typename Packed>
 Array array_of_elements(const Packed &p_packed) {
 	Array array;
@@ -243,14 +250,49 @@ Variant::operator StringName() const {
 	return type == STRING ? StringName(payload<String>()) : StringName();
 }
 
-Variant::operator Vector2() const { return type == VECTOR2 ? payload<Vector2>() : Vector2(); }
-Variant::operator Vector2i() const { return type == VECTOR2I ? payload<Vector2i>() : Vector2i(); }
-Variant::operator Vector3() const { return type == VECTOR3 ? payload<Vector3>() : Vector3(); }
-Variant::operator Vector3i() const { return type == VECTOR3I ? payload<Vector3i>() : Vector3i(); }
+// The four 2D and 3D vector types convert among themselves: a 3D vector drops z, a 2D one gets
+// z = 0, and float components truncate toward zero.
+Variant::operator Vector3() const {
+	switch (type) {
+		case VECTOR3: return payload<Vector3>();
+		case VECTOR3I: return Vector3(real_t(payload<Vector3i>().x), real_t(payload<Vector3i>().y), real_t(payload<Vector3i>().z));
+		case VECTOR2: return Vector3(payload<Vector2>().x, payload<Vector2>().y, 0);
+		case VECTOR2I: return Vector3(real_t(payload<Vector2i>().x), real_t(payload<Vector2i>().y), 0);
+		default: return Vector3();
+	}
+}
+
+Variant::operator Vector3i() const {
+	switch (type) {
+		case VECTOR3I: return payload<Vector3i>();
+		case VECTOR2I: return Vector3i(payload<Vector2i>().x, payload<Vector2i>().y, 0);
+		default: {
+			const Vector3 v = operator Vector3();
+			return Vector3i(truncate_to_int32(v.x), truncate_to_int32(v.y), truncate_to_int32(v.z));
+		}
+	}
+}
+
+Variant::operator Vector2() const {
+	const Vector3 v = operator Vector3();
+	return Vector2(v.x, v.y);
+}
+
+Variant::operator Vector2i() const {
+	const Vector3i v = operator Vector3i();
+	return type == VECTOR2I ? payload<Vector2i>() : Vector2i(v.x, v.y);
+}
+
 Variant::operator Vector4() const { return type == VECTOR4 ? payload<Vector4>() : Vector4(); }
 Variant::operator Plane() const { return type == PLANE ? payload<Plane>() : Plane(); }
 Variant::operator godot::AABB() const { return type == AABB ? payload<godot::AABB>() : godot::AABB(); }
-Variant::operator Basis() const { return type == BASIS ? payload<Basis>() : Basis(); }
+Variant::operator Basis() const {
+	switch (type) {
+		case BASIS: return payload<Basis>();
+		case TRANSFORM3D: return payload<Transform3D>().basis;
+		default: return Basis();
+	}
+}
 Variant::operator Color() const { return type == COLOR ? payload<Color>() : Color(); }
 
 Variant::operator Transform3D() const {

@@ -134,7 +134,13 @@ TEST(VariantTest, ToDoubleFollowsTheEngine) {
 TEST(VariantTest, ValueConversions) {
 	EXPECT_EQ(Vector3(Variant(Vector3(1, 2, 3))), Vector3(1, 2, 3));
 	EXPECT_EQ(Vector3(Variant()), Vector3());
-	EXPECT_EQ(Vector3(Variant(Vector3i(1, 2, 3))), Vector3());
+	EXPECT_EQ(Vector3(Variant(Vector3i(1, 2, 3))), Vector3(1, 2, 3));
+	EXPECT_EQ(Vector3(Variant(Vector2(1, 2))), Vector3(1, 2, 0));
+	EXPECT_EQ(Vector2(Variant(Vector3(1, 2, 3))), Vector2(1, 2));
+	EXPECT_EQ(Vector2i(Variant(Vector2(-1.9f, 2.9f))), Vector2i(-1, 2));
+	EXPECT_EQ(Vector3i(Variant(Vector3(NaNf, 1e10f, 3))), Vector3i(INT32_MIN, INT32_MIN, 3));
+	EXPECT_EQ(Vector3(Variant(Color(1, 2, 3, 4))), Vector3());
+	EXPECT_EQ(Basis(Variant(Transform3D(Basis(2, 0, 0, 0, 2, 0, 0, 0, 2), Vector3(1, 2, 3)))), Basis(2, 0, 0, 0, 2, 0, 0, 0, 2));
 	EXPECT_EQ(Vector2i(Variant(Vector2i(4, -5))), Vector2i(4, -5));
 	EXPECT_EQ(Color(Variant(7)), Color());
 	EXPECT_EQ(Basis(Variant("x")), Basis());
