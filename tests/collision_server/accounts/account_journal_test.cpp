@@ -263,12 +263,11 @@ TEST_F(accounts_journal, JournalSizeLimitOnRead) {
 	EXPECT_EQ(result_text(new_journal()->open(directory, false)), k_in_use);
 }
 
+// A folder in the journal's place cannot even be opened as a file (access denied), so it fails
+// before the file-type check.
 TEST_F(accounts_journal, JournalThatIsAFolderIsRefused) {
 	std::filesystem::create_directory(journal_file);
-	const std::string answer = result_text(journal->open(directory, false));
-	EXPECT_TRUE(answer == R"({"ok": false, "reason": "account_journal_open"})" ||
-			answer == R"({"ok": false, "reason": "account_journal_file_type"})")
-			<< answer;
+	EXPECT_EQ(result_text(journal->open(directory, false)), R"({"ok": false, "reason": "account_journal_open"})");
 	EXPECT_EQ(result_text(journal->read()), k_unavailable);
 	EXPECT_EQ(result_text(new_journal()->open(directory, true)), R"({"ok": false, "reason": "account_policy_exists"})");
 }
