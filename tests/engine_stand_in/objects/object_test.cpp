@@ -43,6 +43,28 @@ TEST(StandInObject, AnswersItsExactClassAndEveryAncestor) {
 	memdelete(plain);
 }
 
+// The Itanium C++ ABI (Linux and mingw-w64) puts the virtual functions in declaration order:
+// the extension-class query, the notification hook, then the destructors.
+TEST(StandInObject, VirtualFunctionsComeInTheirSlotOrder) {
+	using ExtensionQuery = bool (*)(const Wrapped *);
+	using NotificationHook = void (*)(Wrapped *, int32_t, bool);
+	Ref<ObjectsTestProbe> probe = memnew(ObjectsTestProbe);
+	Ref<RefCounted> engine_object = memnew(RefCounted);
+	void *const *probe_table = *reinterpret_cast<void *const *const *>(probe.ptr());
+	void *const *engine_table = *reinterpret_cast<void *const *const *>(engine_object.ptr());
+	EXPECT_TRUE(reinterpret_cast<ExtensionQuery>(probe_table[0])(probe.ptr()));
+	EXPECT_FALSE(reinterpret_cast<ExtensionQuery>(engine_table[0])(engine_object.ptr()));
+	Observed::postinitialize_count = 0;
+	reinterpret_cast<NotificationHook>(probe_table[1])(probe.ptr(), Object::NOTIFICATION_POSTINITIALIZE, false);
+	EXPECT_EQ(Observed::postinitialize_count, 1);
+}
+
+#ifndef _WIN32
+TEST(StandInObjectDeathTest, AnObjectMadeWithoutMemnewStopsTheProcess) {
+	EXPECT_DEATH({ ObjectsTestChild child; }, "");
+}
+#endif
+
 TEST(StandInObject, MetadataStoresReplacesAndRemoves) {
 	Ref<RefCounted> object = memnew(RefCounted);
 	test_host::LogWatch log;

@@ -153,6 +153,19 @@ TEST(StandInLevels, TwoLibrariesSideBySideKeepTheirOwnClasses) {
 	EXPECT_TRUE(Engine::class_info("ObjectsTestProbe").has_value());
 }
 
+TEST(StandInLevels, TheSameClassRegisteredTwiceIsRefused) {
+	Engine first(objects_test_init);
+	Engine second(objects_test_init);
+	first.initialize_all();
+	test_host::LogWatch log;
+	second.initialize_all();
+	EXPECT_TRUE(second.classes().empty());
+	EXPECT_TRUE(log.contains("Attempt to register extension class 'ObjectsTestProbe', which appears to be already registered."));
+	second.deinitialize_all();
+	EXPECT_EQ(first.classes().size(), 2u);
+	EXPECT_EQ(Engine::class_info("ObjectsTestProbe")->methods.size(), 15u);
+}
+
 class StandInClassTable : public ::testing::Test {
 protected:
 	Engine engine{ objects_test_init };
