@@ -13,18 +13,22 @@ namespace ostrel::password {
 
 namespace {
 
+const char *password_bytes(const PasswordJob &p_job) {
+	return reinterpret_cast<const char *>(p_job.password_copy.data());
+}
+
+unsigned long long password_length(const PasswordJob &p_job) {
+	return static_cast<unsigned long long>(p_job.password_copy.length());
+}
+
 bool password_matches(const PasswordJob &p_job) {
-	return crypto_pwhash_str_verify(p_job.verifier_text.c_str(),
-				   reinterpret_cast<const char *>(p_job.password_copy.data()),
-				   static_cast<unsigned long long>(p_job.password_copy.length())) == 0;
+	return crypto_pwhash_str_verify(p_job.verifier_text.c_str(), password_bytes(p_job), password_length(p_job)) == 0;
 }
 
 bool hash_password(const PasswordJob &p_job, PasswordText &r_text) {
 	char output[crypto_pwhash_STRBYTES] = {};
-	bool ok = crypto_pwhash_str_alg(output,
-					  reinterpret_cast<const char *>(p_job.password_copy.data()),
-					  static_cast<unsigned long long>(p_job.password_copy.length()),
-					  PASSWORD_OPERATIONS, PASSWORD_MEMORY_BYTES, crypto_pwhash_ALG_ARGON2ID13) == 0;
+	bool ok = crypto_pwhash_str_alg(output, password_bytes(p_job), password_length(p_job), PASSWORD_OPERATIONS,
+					  PASSWORD_MEMORY_BYTES, crypto_pwhash_ALG_ARGON2ID13) == 0;
 	if (ok) {
 		ok = r_text.assign(std::string_view(output, strnlen(output, sizeof(output))));
 	}

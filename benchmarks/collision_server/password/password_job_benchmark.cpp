@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -36,7 +37,7 @@ void collect(PasswordJobRunner &p_runner) {
 			benchmark::DoNotOptimize(result.ok);
 			return;
 		}
-		std::this_thread::yield();
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}
 }
 
