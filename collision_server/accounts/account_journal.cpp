@@ -49,6 +49,8 @@ Dictionary OstrelAccountJournal::open(const String &p_directory, bool p_create) 
 		return make_journal_failure("account_directory_invalid");
 	}
 
+	// The journal's own lease is built the way the engine builds one for a script. (memnew answers
+	// a Ref for a RefCounted class from godot-cpp 4.7 on and a plain pointer before; this form takes both.)
 	Ref<OstrelCheckpointLease> lease = memnew(OstrelCheckpointLease);
 	store_lease = lease;
 	const Dictionary leased = store_lease->acquire(p_directory.path_join(".accounts.lock"));

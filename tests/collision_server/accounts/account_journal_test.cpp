@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +154,15 @@ TEST_F(accounts_journal, DirectoryChecks) {
 	EXPECT_FALSE(std::filesystem::exists(folder.path() / "accounts" / "sub" / ".accounts.lock"));
 }
 
+TEST_F(accounts_journal, FolderNamesBeyondAscii) {
+	const std::filesystem::path game = std::filesystem::path(u8"spiel \u00e4\u20ac\U0001F600");
+	const String unicode_directory = folder.make_folder(game / "accounts");
+	ASSERT_EQ(result_text(journal->open(unicode_directory, true)), k_ok);
+	EXPECT_EQ(result_text(journal->append(bytes_of("abc"), 0)), R"({"ok": true, "size": 3})");
+	EXPECT_EQ(std::filesystem::file_size(folder.path() / game / "accounts" / "policy.journal"), 3u);
+	EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / game / "accounts" / ".accounts.lock"));
+}
+
 TEST_F(accounts_journal, TwoJournalsOnOneFolder) {
 	ASSERT_EQ(result_text(journal->open(directory, true)), k_ok);
 	Ref<OstrelAccountJournal> second = new_journal();
@@ -170,6 +181,20 @@ TEST_F(accounts_journal, AnyHolderOfTheLockFileKeepsTheStoreClosed) {
 	EXPECT_FALSE(std::filesystem::exists(journal_file));
 	lease->close();
 	EXPECT_EQ(result_text(journal->open(directory, true)), k_ok);
+}
+
+TEST_F(accounts_journal, OpenJournalStaysReadableButNotWritable) {
+	ASSERT_EQ(result_text(journal->open(directory, true)), k_ok);
+	const std::wstring name = journal_file.wstring();
+	const HANDLE reader = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+			OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+	EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+	CloseHandle(reader);
+
+	const HANDLE writer = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+			OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+	EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+	EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
 }
 
 TEST_F(accounts_journal, HeldAcrossProcesses) {

@@ -57,9 +57,11 @@ TEST(accounts_extended_length_path, SimplifiesBeforePrefixing) {
 		{ "//server/share/accounts/../x.lock", uR"(\\?\UNC\server\share\x.lock)" },
 		{ R"(\\server\share\accounts\x.lock)", uR"(\\?\UNC\server\share\accounts\x.lock)" },
 		{ R"(\\?\C:\games\old\..\x.lock)", uR"(\\?\C:\games\x.lock)" },
+		// Beyond the Basic Multilingual Plane a character takes two UTF-16 units.
+		{ "C:/spiel/\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80/accounts", u"\\\\?\\C:\\spiel\\\u00e4\u20ac\xd83d\xde00\\accounts" },
 	};
 	for (const auto &c : cases) {
-		const std::u16string name = to_extended_length_path(String(c.path));
+		const std::u16string name = to_extended_length_path(String::utf8(c.path));
 		EXPECT_EQ(name, std::u16string(c.expected)) << "for " << c.path;
 		EXPECT_EQ(name.c_str()[name.size()], u'\0');
 	}
