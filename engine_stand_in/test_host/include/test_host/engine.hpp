@@ -76,9 +76,9 @@ public:
 	static std::optional<ClassRecord> class_info(const std::string &p_class);
 	static std::optional<MethodRecord> method_info(const std::string &p_class, const std::string &p_method);
 
-	// A new instance made by the class's create callback, as the engine makes one for a script,
-	// held by the answered Variant (a RefCounted one by its reference); nil when the class is
-	// unknown, abstract or virtual.
+	// A new instance made by the class's create callback, as the engine makes one for a script;
+	// nil when the class is unknown, abstract or virtual. The Variant holds a RefCounted instance
+	// by a reference (it dies with the last one); any other instance is the caller's to memdelete.
 	static godot::Variant create(const std::string &p_class, bool p_notify_postinitialize = true);
 
 	// A script's call on the object: its script stub, then its classes' bound methods, with the
