@@ -1,12 +1,23 @@
 // Time per candidate face of the ray and sphere queries.
 //
+// The plain queries take a span of indices; the bound ones ("bound_ray", "bound_sphere") take the
+// script's Array and read each element with the engine's conversion, as scripts call them.
+//
 // "box_rejected": every candidate's box misses the query's box, the common case for candidates
 // from neighbouring cells. "near": the candidates lie around the query, so most reach the plane
 // and inside tests and some are hit.
 
+#include "face_dictionaries.hpp"
 #include "test_faces.hpp"
 
+#include "kernel/collision_kernel.hpp"
 #include "kernel/face_queries.hpp"
+
+#include <test_host/engine.hpp>
+
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/variant.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +28,8 @@
 #include <vector>
 
 using namespace ostrel::kernel;
+
+extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
 
 namespace {
 
@@ -76,9 +89,45 @@ void face_query(benchmark::State &p_state) {
 	p_state.counters["per_face"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+godot::Dictionary bound_ray(const godot::OstrelCollisionKernel &p_kernel, const godot::Array &p_indices) {
+	return p_kernel.ray(kernel_test::vector3(QUERY_START), kernel_test::vector3(QUERY_END), p_indices);
+}
+
+godot::Dictionary bound_sphere(const godot::OstrelCollisionKernel &p_kernel, const godot::Array &p_indices) {
+	return p_kernel.sphere(kernel_test::vector3(QUERY_START), kernel_test::vector3(QUERY_END), QUERY_RADIUS, p_indices);
+}
+
+// The bound method called directly on a kernel that configure loaded from face Dictionaries.
+template <auto MakeFaces, auto Query>
+void bound_face_query(benchmark::State &p_state) {
+	const int64_t count = p_state.range(0);
+	test_host::Engine engine(ostrel_collision_init);
+	engine.initialize_all();
+	const godot::Variant instance = test_host::Engine::create("OstrelCollisionKernel");
+	godot::OstrelCollisionKernel *kernel = godot::Object::cast_to<godot::OstrelCollisionKernel>(instance);
+	godot::Array faces;
+	godot::Array indices;
+	for (const CollisionFace &face : MakeFaces(count)) {
+		indices.append(faces.size());
+		faces.append(kernel_test::face_dictionary(face));
+	}
+	if (!kernel->configure(faces)) {
+		p_state.SkipWithError("configure refused the faces");
+		return;
+	}
+	for (auto _ : p_state) {
+		benchmark::DoNotOptimize(Query(*kernel, indices));
+	}
+	p_state.counters["per_face"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(face_query<faces_away_from_the_query, query_ray>)->Name("ray/box_rejected")->Arg(1000)->Arg(100000);
 BENCHMARK(face_query<faces_near_the_query, query_ray>)->Name("ray/near")->Arg(1000)->Arg(100000);
 BENCHMARK(face_query<faces_away_from_the_query, query_sphere>)->Name("sphere/box_rejected")->Arg(1000)->Arg(100000);
 BENCHMARK(face_query<faces_near_the_query, query_sphere>)->Name("sphere/near")->Arg(1000)->Arg(100000);
+BENCHMARK(bound_face_query<faces_away_from_the_query, bound_ray>)->Name("bound_ray/box_rejected")->Arg(1000)->Arg(100000);
+BENCHMARK(bound_face_query<faces_near_the_query, bound_ray>)->Name("bound_ray/near")->Arg(1000)->Arg(100000);
+BENCHMARK(bound_face_query<faces_away_from_the_query, bound_sphere>)->Name("bound_sphere/box_rejected")->Arg(1000)->Arg(100000);
+BENCHMARK(bound_face_query<faces_near_the_query, bound_sphere>)->Name("bound_sphere/near")->Arg(1000)->Arg(100000);
 
 } // namespace

@@ -1,6 +1,7 @@
 // OstrelCollisionKernel through the test host, as the scripts call it: the bound-method table,
 // loading faces with configure, and the hit Dictionaries of ray, ray_blocked and sphere.
 
+#include "face_dictionaries.hpp"
 #include "test_faces.hpp"
 
 #include <test_host/engine.hpp>
@@ -93,27 +94,6 @@ protected:
 	test_host::LogWatch log; // the kernel prints nothing
 };
 
-Vector3 vector(ostrel::kernel::Float3 p_v) {
-	return Vector3(p_v.x, p_v.y, p_v.z);
-}
-
-// A face as the scripts pass it.
-Dictionary face_dictionary(const CollisionFace &p_face) {
-	Dictionary d;
-	d["a"] = vector(p_face.a);
-	d["b"] = vector(p_face.b);
-	d["c"] = vector(p_face.c);
-	d["normal"] = vector(p_face.normal);
-	d["minimum"] = vector(p_face.minimum);
-	d["maximum"] = vector(p_face.maximum);
-	d["inside_edge"] = vector(p_face.inside_edge);
-	d["inside_cross"] = vector(p_face.inside_cross);
-	d["inside_det"] = p_face.inside_det;
-	d["material"] = p_face.material;
-	d["color"] = Color(p_face.color.r, p_face.color.g, p_face.color.b, p_face.color.a);
-	return d;
-}
-
 Array array_of(std::initializer_list<Variant> p_values) {
 	Array array;
 	for (const Variant &value : p_values) {
@@ -124,7 +104,7 @@ Array array_of(std::initializer_list<Variant> p_values) {
 
 // Faces 0 and 1: floors at y = 0 and y = 2, materials 7 and 9.
 Array two_floors() {
-	return array_of({ face_dictionary(kernel_test::floor_face(0.0f, 7)), face_dictionary(kernel_test::floor_face(2.0f, 9)) });
+	return array_of({ kernel_test::face_dictionary(kernel_test::floor_face(0.0f, 7)), kernel_test::face_dictionary(kernel_test::floor_face(2.0f, 9)) });
 }
 
 const Vector3 ABOVE{ 0, 5, 0 };
@@ -251,7 +231,7 @@ TEST_F(kernel_bound, configure_converts_inside_det_and_material_like_the_engine)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
-		Dictionary face = face_dictionary(kernel_test::floor_face());
+		Dictionary face = kernel_test::face_dictionary(kernel_test::floor_face());
 		face["inside_det"] = c.inside_det;
 		face["material"] = c.material;
 		face["note"] = "ignored";
