@@ -1,0 +1,196 @@
+// The library's entry and class registration, as the engine sees them.
+
+#include "library_entry.hpp"
+
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <test_host/engine.hpp>
+#include <test_host/engine_log.hpp>
+
+#include <gdextension_interface.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace godot;
+using test_host::ClassEventKind;
+using test_host::Engine;
+
+namespace {
+
+const std::vector<std::string> CLASSES = { "OstrelProjectionSnapshot", "OstrelMaterialWalk", "OstrelMaterialBinding" };
+
+struct ExpectedArgument {
+	const char *name;
+	Variant::Type type;
+	const char *class_name = "";
+};
+
+struct ExpectedMethod {
+	const char *name;
+	std::vector<ExpectedArgument> arguments;
+	ExpectedArgument result;
+	bool is_const;
+};
+
+// The bound methods of each class, in binding order, as the game's scripts call them.
+const std::vector<ExpectedMethod> &expected_methods(const std::string &p_class) {
+	static const std::vector<ExpectedMethod> binding = {
+		{ "try_bind",
+				{ { "node", Variant::OBJECT, "MeshInstance3D" }, { "bound", Variant::DICTIONARY }, { "actor", Variant::BOOL }, { "local", Variant::COLOR },
+						{ "band", Variant::INT }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } },
+				{ "", Variant::BOOL }, false },
+		{ "begin_walk",
+				{ { "plan", Variant::DICTIONARY }, { "bound", Variant::DICTIONARY }, { "actor", Variant::BOOL }, { "local", Variant::COLOR },
+						{ "band", Variant::INT }, { "visible_only", Variant::BOOL }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } },
+				{ "", Variant::OBJECT, "RefCounted" }, false },
+	};
+	static const std::vector<ExpectedMethod> walk = {
+		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, { "", Variant::INT }, false },
+		{ "advance_props", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL }, { "cull_props", Variant::BOOL } }, { "", Variant::INT }, false },
+		{ "current", {}, { "", Variant::ARRAY }, true },
+		{ "contexts", {}, { "", Variant::DICTIONARY }, true },
+		{ "pending", {}, { "", Variant::INT }, true },
+	};
+	static const std::vector<ExpectedMethod> snapshot = {};
+	return p_class == "OstrelMaterialBinding" ? binding : p_class == "OstrelMaterialWalk" ? walk : snapshot;
+}
+
+// 64-bit ints and doubles at the boundary.
+GDExtensionClassMethodArgumentMetadata expected_metadata(Variant::Type p_type) {
+	switch (p_type) {
+		case Variant::INT:
+			return GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64;
+		case Variant::FLOAT:
+			return GDEXTENSION_METHOD_ARGUMENT_METADATA_REAL_IS_DOUBLE;
+		default:
+			return GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
+	}
+}
+
+void expect_argument(const test_host::ArgumentRecord &p_seen, const ExpectedArgument &p_expected) {
+	EXPECT_EQ(p_seen.name, p_expected.name);
+	EXPECT_EQ(p_seen.type, p_expected.type) << p_expected.name;
+	EXPECT_EQ(p_seen.class_name, p_expected.class_name) << p_expected.name;
+	EXPECT_EQ(p_seen.metadata, expected_metadata(p_expected.type)) << p_expected.name;
+}
+
+TEST(MaterialsRegistrationTest, EngineOlderThan47IsRefused) {
+	for (const test_host::EngineVersion version : { test_host::EngineVersion{ 4, 6, 9 }, test_host::EngineVersion{ 3, 9, 0 } }) {
+		test_host::LogWatch log;
+		Engine engine(ostrel_materials_init, version);
+		EXPECT_FALSE(engine.loaded());
+		EXPECT_TRUE(log.contains("Cannot load a GDExtension built for Godot 4.7.0 using an older version of Godot"));
+		engine.initialize_all();
+		EXPECT_TRUE(engine.classes().empty());
+	}
+}
+
+TEST(MaterialsRegistrationTest, EntryAsksForLevelScene) {
+	test_host::LogWatch log;
+	Engine engine(ostrel_materials_init, { 4, 7, 0 });
+	ASSERT_TRUE(engine.loaded());
+	EXPECT_EQ(engine.initialization().minimum_initialization_level, GDEXTENSION_INITIALIZATION_SCENE);
+	EXPECT_NE(engine.initialization().initialize, nullptr);
+	EXPECT_NE(engine.initialization().deinitialize, nullptr);
+	EXPECT_TRUE(log.empty());
+}
+
+TEST(MaterialsRegistrationTest, OnlyLevelSceneRegistersAndUnloadUnregistersInReverse) {
+	Engine engine(ostrel_materials_init);
+	engine.initialize(GDEXTENSION_INITIALIZATION_CORE);
+	engine.initialize(GDEXTENSION_INITIALIZATION_SERVERS);
+	EXPECT_TRUE(engine.classes().empty());
+	engine.initialize(GDEXTENSION_INITIALIZATION_SCENE);
+	EXPECT_EQ(engine.classes(), CLASSES);
+	engine.initialize(GDEXTENSION_INITIALIZATION_EDITOR);
+	EXPECT_EQ(engine.classes(), CLASSES);
+
+	engine.deinitialize_all();
+	EXPECT_TRUE(engine.classes().empty());
+	std::vector<std::string> registered;
+	std::vector<std::string> unregistered;
+	for (const test_host::ClassEvent &event : engine.class_events()) {
+		(event.kind == ClassEventKind::REGISTERED ? registered : unregistered).push_back(event.class_name);
+		EXPECT_EQ(event.level, GDEXTENSION_INITIALIZATION_SCENE);
+	}
+	EXPECT_EQ(registered, CLASSES);
+	EXPECT_EQ(unregistered, std::vector<std::string>(CLASSES.rbegin(), CLASSES.rend()));
+}
+
+TEST(MaterialsRegistrationTest, ClassesAreRefCountedWithBoundMethodsOnly) {
+	Engine engine(ostrel_materials_init);
+	engine.initialize_all();
+	for (const std::string &name : CLASSES) {
+		SCOPED_TRACE(name);
+		const std::optional<test_host::ClassRecord> record = Engine::class_info(name);
+		ASSERT_TRUE(record.has_value());
+		EXPECT_EQ(record->parent, "RefCounted");
+		EXPECT_TRUE(record->is_extension);
+		EXPECT_FALSE(record->is_virtual);
+		EXPECT_FALSE(record->is_abstract);
+		EXPECT_TRUE(record->is_exposed);
+		EXPECT_FALSE(record->is_runtime);
+		EXPECT_TRUE(record->properties.empty());
+		EXPECT_TRUE(record->signals.empty());
+		EXPECT_TRUE(record->constants.empty());
+		EXPECT_TRUE(record->enums.empty());
+
+		const std::vector<ExpectedMethod> &expected = expected_methods(name);
+		ASSERT_EQ(record->methods.size(), expected.size());
+		for (size_t i = 0; i < expected.size(); i++) {
+			const test_host::MethodRecord &method = record->methods[i];
+			SCOPED_TRACE(expected[i].name);
+			EXPECT_EQ(method.name, expected[i].name);
+			ASSERT_EQ(method.arguments.size(), expected[i].arguments.size());
+			for (size_t a = 0; a < expected[i].arguments.size(); a++) {
+				expect_argument(method.arguments[a], expected[i].arguments[a]);
+			}
+			EXPECT_TRUE(method.has_return);
+			expect_argument(method.return_value, expected[i].result);
+			EXPECT_EQ(method.is_const, expected[i].is_const);
+			EXPECT_FALSE(method.is_vararg);
+			EXPECT_FALSE(method.is_static);
+			EXPECT_TRUE(method.default_arguments.empty());
+		}
+	}
+}
+
+TEST(MaterialsRegistrationTest, ScriptsDriveAWalkThroughTheBoundMethods) {
+	Engine engine(ostrel_materials_init);
+	engine.initialize_all();
+	test_host::LogWatch log;
+	const size_t live_before = test_host::live_object_count();
+	{
+		const Variant binding = Engine::create("OstrelMaterialBinding");
+		ASSERT_EQ(binding.get_type(), Variant::OBJECT);
+		EXPECT_TRUE(test_host::received_notification(binding, Object::NOTIFICATION_POSTINITIALIZE));
+
+		EXPECT_EQ(Engine::call(binding, "try_bind", Variant(), Dictionary(), false, Color(), int64_t(0), 0.25, false), Variant(false));
+
+		Dictionary plan;
+		plan[String("nodes")] = Array();
+		plan[String("ends")] = PackedInt32Array();
+		plan[String("parents")] = PackedInt32Array();
+		plan[String("material_flags")] = PackedInt32Array();
+		const Variant walk = Engine::call(binding, "begin_walk", plan, Dictionary(), false, Color(), int64_t(0), false, 0.25, false);
+		ASSERT_NE(walk.get_validated_object(), nullptr);
+		EXPECT_EQ(walk.get_validated_object()->get_class(), String("OstrelMaterialWalk"));
+		EXPECT_EQ(Engine::call(walk, "advance", Dictionary(), 0.25, false), Variant(int64_t(-1)));
+		EXPECT_EQ(Engine::call(walk, "pending"), Variant(int64_t(0)));
+
+		plan[String("ends")] = Array();
+		EXPECT_EQ(Engine::call(binding, "begin_walk", plan, Dictionary(), false, Color(), int64_t(0), false, 0.25, false).get_validated_object(), nullptr);
+
+		// A walk that a script makes itself is empty.
+		const Variant direct = Engine::create("OstrelMaterialWalk");
+		EXPECT_EQ(Engine::call(direct, "advance_props", Dictionary(), 0.25, false, true), Variant(int64_t(-1)));
+		EXPECT_EQ(Engine::call(direct, "current"), Variant(Array()));
+		EXPECT_EQ(Engine::create("OstrelProjectionSnapshot").get_type(), Variant::OBJECT);
+	}
+	EXPECT_EQ(test_host::live_object_count(), live_before);
+	EXPECT_TRUE(log.empty());
+}
+
+} // namespace
