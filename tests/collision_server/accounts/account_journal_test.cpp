@@ -4,6 +4,7 @@
 #include "accounts/account_journal.hpp"
 #include "accounts/checkpoint_lease.hpp"
 #include "support/child_process.hpp"
+#include "support/other_openers.hpp"
 #include "support/result_text.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -11,8 +12,6 @@
 #include <godot_cpp/variant/string.hpp>
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 #include <atomic>
 #include <cstring>
@@ -26,8 +25,10 @@ namespace {
 
 using namespace godot;
 using ostrel::accounts::testing::ChildProcess;
+using ostrel::accounts::testing::OtherOpeners;
 using ostrel::accounts::testing::result_text;
 using ostrel::accounts::testing::ScratchFolder;
+using ostrel::accounts::testing::try_other_openers;
 
 constexpr int64_t k_64_mib = 64 * 1024 * 1024;
 constexpr int64_t k_1_mib_and_128 = 1024 * 1024 + 128;
@@ -185,16 +186,9 @@ TEST_F(accounts_journal, AnyHolderOfTheLockFileKeepsTheStoreClosed) {
 
 TEST_F(accounts_journal, OpenJournalStaysReadableButNotWritable) {
 	ASSERT_EQ(result_text(journal->open(directory, true)), k_ok);
-	const std::wstring name = journal_file.wstring();
-	const HANDLE reader = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-			OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-	EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-	CloseHandle(reader);
-
-	const HANDLE writer = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-			OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-	EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-	EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+	const OtherOpeners others = try_other_openers(journal_file);
+	EXPECT_TRUE(others.reader_opened);
+	EXPECT_EQ(others.writer_error, 32u);
 }
 
 TEST_F(accounts_journal, HeldAcrossProcesses) {

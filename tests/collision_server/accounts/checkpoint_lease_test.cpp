@@ -2,14 +2,13 @@
 
 #include "accounts/checkpoint_lease.hpp"
 #include "support/child_process.hpp"
+#include "support/other_openers.hpp"
 #include "support/result_text.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <godot_cpp/variant/string.hpp>
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,8 +19,10 @@ namespace {
 
 using namespace godot;
 using ostrel::accounts::testing::ChildProcess;
+using ostrel::accounts::testing::OtherOpeners;
 using ostrel::accounts::testing::result_text;
 using ostrel::accounts::testing::ScratchFolder;
+using ostrel::accounts::testing::try_other_openers;
 
 constexpr const char *k_ok = R"({"ok": true})";
 constexpr const char *k_in_use = R"({"ok": false, "reason": "checkpoint_in_use", "os_error": 32})";
@@ -128,17 +129,9 @@ TEST_F(accounts_checkpoint_lease, ExistingFileIsOpenedUnchangedAndKept) {
 TEST_F(accounts_checkpoint_lease, HeldFileStaysReadableToReadersThatShareWriting) {
 	Ref<OstrelCheckpointLease> lease = new_lease();
 	ASSERT_EQ(result_text(lease->acquire(lock_path)), k_ok);
-	const std::wstring name = (folder.path() / "checkpoint.lock").wstring();
-
-	const HANDLE reader = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-			OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-	EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-	CloseHandle(reader);
-
-	const HANDLE writer = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-			OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-	EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-	EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+	const OtherOpeners others = try_other_openers(folder.path() / "checkpoint.lock");
+	EXPECT_TRUE(others.reader_opened);
+	EXPECT_EQ(others.writer_error, 32u);
 }
 
 TEST_F(accounts_checkpoint_lease, RefusedPathsCreateNothing) {
