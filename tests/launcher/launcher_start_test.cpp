@@ -194,4 +194,24 @@ TEST(launcher_start_failure, every_probe_name_taken) {
 	EXPECT_FALSE(launcher_test::read_engine_record(package).has_value());
 }
 
+TEST(launcher_start_failure, damaged_engine_executable) {
+	const PackageFolder package(false);
+	std::filesystem::create_directories(package.path(L"bin"));
+	const std::wstring engine = package.path(L"bin\\MirnOstrelEngine.exe");
+	const HANDLE file = CreateFileW(engine.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+	DWORD written = 0;
+	WriteFile(file, "MZ but nothing else", 19, &written, nullptr);
+	CloseHandle(file);
+	// What starting it answers here, found by trying it once.
+	STARTUPINFOW startup{};
+	startup.cb = sizeof(startup);
+	PROCESS_INFORMATION started{};
+	std::wstring command_line = L"\"" + engine + L"\"";
+	ASSERT_FALSE(CreateProcessW(engine.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+	const DWORD error = GetLastError();
+
+	expect_start_failure(launcher_test::run_launcher(package),
+			launcher_test::system_message_without_line_break(error) + " (os error " + std::to_string(error) + ")");
+}
+
 } // namespace

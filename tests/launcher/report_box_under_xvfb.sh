@@ -81,6 +81,7 @@ if [ "$status" -ne 1 ]; then
 fi
 echo "closed with Enter; the launcher ended with 1"
 
-# The failure cases again, now with the box's caption, text and button read from Windows.
+# The failure cases again, now with the box's caption, text and button read from Windows, and the
+# engine's own exit codes, which must show no box.
 cd "$work"
-MIRN_TEST_REQUIRE_REPORT_BOX=1 timeout 180 "$wine" "$driver" --gtest_filter='launcher_start_failure.*' </dev/null
+MIRN_TEST_REQUIRE_REPORT_BOX=1 timeout 180 "$wine" "$driver" --gtest_filter='launcher_start_failure.*:launcher_start/ExitCode.*' </dev/null
