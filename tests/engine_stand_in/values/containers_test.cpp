@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace godot;
@@ -250,6 +251,12 @@ TEST_F(ContainersTest, PackedArraysAreCopiedOnWrite) {
 	EXPECT_FALSE(a.has(4));
 	EXPECT_TRUE(PackedInt32Array().is_empty());
 	EXPECT_EQ(PackedInt32Array().size(), 0);
+	EXPECT_EQ(engine::engine_message_count(), 0u);
+
+	EXPECT_EQ(std::as_const(a)[3], 0);
+	a.set(-1, 5);
+	EXPECT_EQ(engine::engine_message_count(), 2u);
+	EXPECT_EQ(a.size(), 3);
 }
 
 TEST_F(ContainersTest, CopiesWrittenOnManyThreadsNeverTouchTheOriginal) {

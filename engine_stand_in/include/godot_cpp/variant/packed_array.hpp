@@ -4,6 +4,8 @@
 // Copies share one buffer until one of them writes (ptrw, set, resize, append, non-const
 // operator[]); the writer then takes a private copy, so the other holders never see the change.
 
+#include "godot_cpp/core/error_macros.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -45,6 +47,21 @@ class PackedArray {
 		return _buffer ? _buffer->elements : empty;
 	}
 
+	// An index outside the array prints the engine's index error; the access then reaches a
+	// scratch element instead of memory outside the buffer.
+	bool in_range(int64_t p_index) const {
+		if (p_index >= 0 && p_index < size()) {
+			return true;
+		}
+		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, size(), "p_index", "size()");
+		return false;
+	}
+	static T &scratch() {
+		thread_local T element;
+		element = T();
+		return element;
+	}
+
 public:
 	using value_type = T;
 
@@ -75,8 +92,8 @@ public:
 	bool is_empty() const { return readable().empty(); }
 	const T *ptr() const { return readable().data(); }
 	T *ptrw() { return writable().data(); }
-	const T &operator[](int64_t p_index) const { return readable()[size_t(p_index)]; }
-	T &operator[](int64_t p_index) { return writable()[size_t(p_index)]; }
+	const T &operator[](int64_t p_index) const { return in_range(p_index) ? readable()[size_t(p_index)] : scratch(); }
+	T &operator[](int64_t p_index) { return in_range(p_index) ? writable()[size_t(p_index)] : scratch(); }
 	const T *begin() const { return ptr(); }
 	const T *end() const { return ptr() + size(); }
 
@@ -88,7 +105,7 @@ public:
 		return 0;
 	}
 	void set(int64_t p_index, const T &p_value) {
-		if (p_index >= 0 && p_index < size()) {
+		if (in_range(p_index)) {
 			writable()[size_t(p_index)] = p_value;
 		}
 	}
