@@ -79,8 +79,8 @@ bool ray_is_blocked(const FaceTable &p_faces, Float3 p_start, Float3 p_end, cons
 	return blocked;
 }
 
-// The sweep refuses non-finite points and a radius that is negative or not finite in float, so a
-// contact never carries non-finite fields made from its input.
+// The sweep refuses input that would spread non-finite values into a contact: a point with a
+// non-finite component, and a radius that is negative or has no finite float value.
 inline bool sphere_sweep_is_valid(Float3 p_start, Float3 p_end, double p_radius) {
 	return is_finite(p_start) && is_finite(p_end) && p_radius >= 0.0 && std::isfinite(static_cast<float>(p_radius));
 }
