@@ -23,6 +23,8 @@ struct ArgumentRecord {
 	std::string name; // empty for a return value
 	Variant::Type type = Variant::NIL;
 	std::string class_name; // object types: the class of the parameter
+	uint32_t hint = 0; // PROPERTY_HINT_ARRAY_TYPE for a typed Array, PROPERTY_HINT_RESOURCE_TYPE for a Ref
+	std::string hint_string; // the element type of a typed Array, the class of a Ref
 	GDExtensionClassMethodArgumentMetadata metadata = GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
 	uint32_t usage = 0; // a Variant carries PROPERTY_USAGE_NIL_IS_VARIANT
 };

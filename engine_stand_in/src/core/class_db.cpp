@@ -113,6 +113,8 @@ stand_in::ArgumentRecord describe_argument(const MethodBind &p_bind, int p_index
 	record.name = p_name != nullptr ? internal::to_std_string(*p_name) : std::string();
 	record.type = info.type;
 	record.class_name = internal::to_std_string(info.class_name);
+	record.hint = info.hint;
+	record.hint_string = internal::to_std_string(info.hint_string);
 	record.metadata = p_bind.get_argument_metadata(p_index);
 	record.usage = info.usage;
 	return record;

@@ -119,7 +119,20 @@ TEST_F(StandInBoundCall, ObjectParametersTakeTheirClassOrNull) {
 	EXPECT_EQ(refused.error.expected, int32_t(Variant::OBJECT));
 }
 
+TEST_F(StandInBoundCall, RefParametersTakeTheirClassOrNull) {
+	EXPECT_EQ(Engine::call(probe, "holds", Engine::create("ObjectsTestChild")), Variant(true));
+	EXPECT_EQ(Engine::call(probe, "holds", Engine::create("ObjectsTestProbe")), Variant(false));
+	EXPECT_EQ(Engine::call(probe, "holds", Variant()), Variant(false));
+}
+
 TEST_F(StandInBoundCall, ResultsArriveAsScriptValues) {
+	Variant cells = Engine::call(probe, "cells", 2);
+	ASSERT_EQ(cells.get_type(), Variant::ARRAY);
+	const Array list = cells;
+	EXPECT_EQ(list.get_typed_builtin(), uint32_t(Variant::VECTOR2I));
+	ASSERT_EQ(list.size(), 2);
+	EXPECT_EQ(list[1], Variant(Vector2i(1, -1)));
+
 	EXPECT_EQ(Engine::call(probe, "small"), Variant(int64_t(-7)));
 	EXPECT_EQ(Engine::call(probe, "bump").get_type(), Variant::NIL);
 	Variant child = Engine::call(probe, "make_child");

@@ -135,7 +135,7 @@ TEST(StandInLevels, ALibraryLoadedAgainBindsItsMethodsAgain) {
 		engine.initialize_all();
 		std::optional<test_host::ClassRecord> probe = Engine::class_info("ObjectsTestProbe");
 		ASSERT_TRUE(probe.has_value()) << "load " << load;
-		EXPECT_EQ(probe->methods.size(), 15u) << "load " << load;
+		EXPECT_EQ(probe->methods.size(), 17u) << "load " << load;
 	}
 }
 
@@ -163,7 +163,7 @@ TEST(StandInLevels, TheSameClassRegisteredTwiceIsRefused) {
 	EXPECT_TRUE(log.contains("Attempt to register extension class 'ObjectsTestProbe', which appears to be already registered."));
 	second.deinitialize_all();
 	EXPECT_EQ(first.classes().size(), 2u);
-	EXPECT_EQ(Engine::class_info("ObjectsTestProbe")->methods.size(), 15u);
+	EXPECT_EQ(Engine::class_info("ObjectsTestProbe")->methods.size(), 17u);
 }
 
 class StandInClassTable : public ::testing::Test {
@@ -201,7 +201,7 @@ TEST_F(StandInClassTable, MethodsAreListedInBindingOrderWithTheirSignatures) {
 		names.push_back(method.name);
 	}
 	EXPECT_EQ(names, (std::vector<std::string>{ "add", "scale", "small", "flag", "describe", "echo", "length", "count", "byte_sum",
-							 "counter_of", "is_object", "make_child", "bump", "bump_again", "get_counter" }));
+							 "counter_of", "is_object", "make_child", "bump", "bump_again", "get_counter", "cells", "holds" }));
 
 	struct Expected {
 		const char *method;
@@ -258,6 +258,14 @@ TEST_F(StandInClassTable, RecordsMetadataClassNamesAndDefaults) {
 	EXPECT_EQ(Engine::method_info("ObjectsTestProbe", "counter_of")->arguments[0].class_name, "ObjectsTestProbe");
 	EXPECT_EQ(Engine::method_info("ObjectsTestProbe", "is_object")->arguments[0].class_name, "Object");
 	EXPECT_EQ(Engine::method_info("ObjectsTestProbe", "make_child")->return_value.class_name, "RefCounted");
+	std::optional<test_host::MethodRecord> holds = Engine::method_info("ObjectsTestProbe", "holds");
+	EXPECT_EQ(holds->arguments[0].type, Variant::OBJECT);
+	EXPECT_EQ(holds->arguments[0].class_name, "ObjectsTestChild");
+	EXPECT_EQ(holds->arguments[0].hint, uint32_t(PROPERTY_HINT_RESOURCE_TYPE));
+	std::optional<test_host::MethodRecord> cells = Engine::method_info("ObjectsTestProbe", "cells");
+	EXPECT_EQ(cells->return_value.type, Variant::ARRAY);
+	EXPECT_EQ(cells->return_value.hint, uint32_t(PROPERTY_HINT_ARRAY_TYPE));
+	EXPECT_EQ(cells->return_value.hint_string, "Vector2i");
 
 	const std::optional<test_host::ClassRecord> probe = Engine::class_info("ObjectsTestProbe");
 	for (const test_host::MethodRecord &method : probe->methods) {

@@ -18,6 +18,16 @@ void ObjectsTestProbe::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("bump"), &ObjectsTestProbe::bump);
 	ClassDB::bind_method(D_METHOD("bump_again"), &ObjectsTestProbe::bump);
 	ClassDB::bind_method(D_METHOD("get_counter"), &ObjectsTestProbe::get_counter);
+	ClassDB::bind_method(D_METHOD("cells", "count"), &ObjectsTestProbe::cells);
+	ClassDB::bind_method(D_METHOD("holds", "child"), &ObjectsTestProbe::holds);
+}
+
+TypedArray<Vector2i> ObjectsTestProbe::cells(int64_t p_count) const {
+	TypedArray<Vector2i> cells;
+	for (int64_t i = 0; i < p_count; i++) {
+		cells.push_back(Vector2i(int32_t(i), int32_t(-i)));
+	}
+	return cells;
 }
 
 void ObjectsTestProbe::_notification(int p_what) {

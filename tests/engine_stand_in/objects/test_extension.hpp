@@ -10,7 +10,9 @@
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/typed_array.hpp>
 #include <godot_cpp/variant/variant.hpp>
+#include <godot_cpp/variant/vector2i.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 #include <gdextension_interface.h>
@@ -70,6 +72,8 @@ public:
 	Ref<RefCounted> make_child() const { return Ref<ObjectsTestChild>(memnew(ObjectsTestChild)); }
 	void bump() { counter++; }
 	int64_t get_counter() const { return counter; }
+	TypedArray<Vector2i> cells(int64_t p_count) const;
+	bool holds(const Ref<ObjectsTestChild> &p_child) const { return p_child.is_valid(); }
 };
 
 // Binds what the class database must refuse.

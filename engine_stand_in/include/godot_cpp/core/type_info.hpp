@@ -109,6 +109,11 @@ struct GetTypeInfo {
 			info.hint = PROPERTY_HINT_RESOURCE_TYPE;
 			info.class_name = internal::ref_target<Bare>::type::get_class_static();
 			info.hint_string = String(info.class_name);
+		} else if constexpr (internal::is_typed_array<Bare>::value) {
+			// The element type: a class name, or the builtin type's name.
+			const Bare typed;
+			info.hint = PROPERTY_HINT_ARRAY_TYPE;
+			info.hint_string = typed.get_typed_class_name().is_empty() ? Variant::get_type_name(Variant::Type(typed.get_typed_builtin())) : String(typed.get_typed_class_name());
 		}
 		return info;
 	}
