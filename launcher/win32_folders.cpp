@@ -5,13 +5,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace mirn {
 
 namespace {
 
-// mingw-w64's headers hide FileDispositionInfoEx behind a guard no Windows version passes.
+// mingw-w64 declares FileDispositionInfoEx only under a guard that no _WIN32_WINNT value meets.
 constexpr FILE_INFO_BY_HANDLE_CLASS file_disposition_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 struct FileDispositionInfoEx {
 	DWORD flags;
@@ -48,24 +49,17 @@ ObjectKind object_kind(const std::wstring &p_path) {
 
 } // namespace
 
-StepResult<LauncherLocation> locate_root() {
+StepResult<std::wstring> read_growing_path(const PathWriter &p_write) {
 	std::vector<wchar_t> buffer(512);
 	for (;;) {
 		SetLastError(ERROR_SUCCESS);
-		const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+		const DWORD length = p_write(buffer.data(), static_cast<DWORD>(buffer.size()));
 		const DWORD error = GetLastError();
 		if (length == 0 && error != ERROR_SUCCESS) {
 			return StartFailure::os_error(error);
 		}
 		if (length < buffer.size()) {
-			LauncherLocation location;
-			location.executable.assign(buffer.data(), length);
-			std::optional<std::wstring> root = parent_folder(location.executable);
-			if (!root) {
-				return StartFailure::fixed_text(text_cannot_locate_launcher_folder);
-			}
-			location.root = std::move(*root);
-			return location;
+			return std::wstring(buffer.data(), length);
 		}
 		if (buffer.size() == longest_module_path) {
 			return StartFailure::os_error(error);
@@ -73,6 +67,20 @@ StepResult<LauncherLocation> locate_root() {
 		// The path was cut: try again with twice the room.
 		buffer.resize(std::min<std::size_t>(2 * buffer.size(), longest_module_path));
 	}
+}
+
+StepResult<LauncherLocation> locate_root() {
+	StepResult<std::wstring> executable = read_growing_path([](wchar_t *p_buffer, DWORD p_size) {
+		return GetModuleFileNameW(nullptr, p_buffer, p_size);
+	});
+	if (executable.failed()) {
+		return executable.failure();
+	}
+	std::optional<std::wstring> root = parent_folder(executable.value());
+	if (!root) {
+		return StartFailure::fixed_text(text_cannot_locate_launcher_folder);
+	}
+	return LauncherLocation{ std::move(executable.value()), std::move(*root) };
 }
 
 StepFailure create_folder_tree(const std::wstring &p_path) {

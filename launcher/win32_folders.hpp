@@ -6,6 +6,8 @@
 #include "start_failure.hpp"
 #include "write_check.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace mirn {
@@ -16,6 +18,13 @@ struct LauncherLocation {
 };
 
 StepResult<LauncherLocation> locate_root();
+
+// Writes at most p_size units of a path into p_buffer; answers the length written (p_size when
+// the path was cut) and sets the last error, as GetModuleFileNameW does.
+using PathWriter = std::function<std::uint32_t(wchar_t *p_buffer, std::uint32_t p_size)>;
+
+// The whole path from p_write, starting with 512 units and doubling the buffer while it is cut.
+StepResult<std::wstring> read_growing_path(const PathWriter &p_write);
 
 // Creates p_path and every missing parent, outermost first. An existing folder is accepted.
 StepFailure create_folder_tree(const std::wstring &p_path);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -43,6 +44,48 @@ public:
 private:
 	std::wstring root;
 };
+
+TEST(launcher_win32_folders, path_buffer_grows_until_the_path_fits) {
+	const std::wstring path = L"C:\\" + std::wstring(1500, L'x') + L"\\MirnOstrel.exe";
+	std::vector<DWORD> sizes;
+	const mirn::StepResult<std::wstring> read = mirn::read_growing_path([&](wchar_t *p_buffer, DWORD p_size) {
+		sizes.push_back(p_size);
+		// As GetModuleFileNameW: a cut path fills the buffer, ends in a NUL and answers the size.
+		const DWORD length = static_cast<DWORD>(std::min<std::size_t>(path.size(), p_size - 1));
+		std::copy_n(path.begin(), length, p_buffer);
+		p_buffer[length] = L'\0';
+		if (length < path.size()) {
+			SetLastError(ERROR_INSUFFICIENT_BUFFER);
+			return p_size;
+		}
+		return length;
+	});
+	ASSERT_FALSE(read.failed());
+	EXPECT_EQ(read.value(), path);
+	EXPECT_EQ(sizes, (std::vector<DWORD>{ 512, 1024, 2048 }));
+}
+
+TEST(launcher_win32_folders, path_reading_failure) {
+	const mirn::StepResult<std::wstring> failed = mirn::read_growing_path([](wchar_t *, DWORD) {
+		SetLastError(ERROR_ACCESS_DENIED);
+		return DWORD{ 0 };
+	});
+	ASSERT_TRUE(failed.failed() && failed.failure().is_os_error());
+	EXPECT_EQ(failed.failure().code(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+	// Nothing written and no error: an empty path, which has no parent.
+	const mirn::StepResult<std::wstring> empty = mirn::read_growing_path([](wchar_t *, DWORD) { return DWORD{ 0 }; });
+	ASSERT_FALSE(empty.failed());
+	EXPECT_EQ(empty.value(), L"");
+}
+
+TEST(launcher_win32_folders, root_is_the_executables_folder) {
+	const mirn::StepResult<mirn::LauncherLocation> location = mirn::locate_root();
+	ASSERT_FALSE(location.failed());
+	wchar_t executable[MAX_PATH];
+	const DWORD length = GetModuleFileNameW(nullptr, executable, MAX_PATH);
+	EXPECT_EQ(location.value().executable, std::wstring(executable, length));
+	EXPECT_EQ(location.value().root + L"\\launcher_win32_test.exe", location.value().executable);
+}
 
 TEST(launcher_win32_folders, creates_missing_parents_outermost_first) {
 	const ScratchFolder scratch;
