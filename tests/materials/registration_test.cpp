@@ -177,6 +177,7 @@ TEST(MaterialsRegistrationTest, ScriptsDriveAWalkThroughTheBoundMethods) {
 		const Variant walk = Engine::call(binding, "begin_walk", plan, Dictionary(), false, Color(), int64_t(0), false, 0.25, false);
 		ASSERT_NE(walk.get_validated_object(), nullptr);
 		EXPECT_EQ(walk.get_validated_object()->get_class(), String("OstrelMaterialWalk"));
+		EXPECT_TRUE(test_host::received_notification(walk, Object::NOTIFICATION_POSTINITIALIZE));
 		EXPECT_EQ(Engine::call(walk, "advance", Dictionary(), 0.25, false), Variant(int64_t(-1)));
 		EXPECT_EQ(Engine::call(walk, "pending"), Variant(int64_t(0)));
 

@@ -53,8 +53,10 @@ TEST_F(SceneClassesTest, ClassTreeAnswersEveryAncestor) {
 	EXPECT_FALSE(node->is_class("RefCounted"));
 	EXPECT_FALSE(node->is_class("Skeleton3D"));
 	EXPECT_NE(Object::cast_to<GeometryInstance3D>(node), nullptr);
-	EXPECT_EQ(Object::cast_to<MeshInstance3D>(static_cast<Object *>(memnew(Node3D))), nullptr);
 	memdelete(node);
+	Node3D *plain = memnew(Node3D);
+	EXPECT_EQ(Object::cast_to<MeshInstance3D>(static_cast<Object *>(plain)), nullptr);
+	memdelete(plain);
 
 	const Ref<ShaderMaterial> material = memnew(ShaderMaterial);
 	for (const char *ancestor : { "ShaderMaterial", "Material", "Resource", "RefCounted", "Object" }) {
