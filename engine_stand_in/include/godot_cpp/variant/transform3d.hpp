@@ -16,8 +16,9 @@ struct [[nodiscard]] Transform3D {
 
 	_FORCE_INLINE_ Vector3 xform(const Vector3 &p_vector) const;
 	_FORCE_INLINE_ Vector3 xform_inv(const Vector3 &p_vector) const;
-	// The box around the transformed box, axis by axis (each basis entry scales the near or far
-	// side, whichever gives the smaller value, into the minimum).
+	// The box around the transformed box: for each world axis, start both bounds at the origin,
+	// then for each basis entry of that row add the smaller of its products with the box's start
+	// and end to the lower bound and the larger to the upper bound.
 	_FORCE_INLINE_ AABB xform(const AABB &p_aabb) const;
 
 	bool is_finite() const { return basis.is_finite() && origin.is_finite(); }
