@@ -9,8 +9,6 @@ namespace godot {
 
 namespace {
 
-constexpr int MAX_RECURSION = 100;
-
 Variant &scratch_nil() {
 	thread_local Variant nil;
 	nil = Variant();
@@ -191,7 +189,7 @@ bool Array::recursive_equal(const Array &p_other, int p_recursion_count) const {
 	if (size() != p_other.size()) {
 		return false;
 	}
-	if (p_recursion_count > MAX_RECURSION) {
+	if (p_recursion_count > variant_internal::MAX_RECURSION) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Max recursion reached");
 		return true;
 	}

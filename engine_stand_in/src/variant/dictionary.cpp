@@ -9,12 +9,6 @@
 
 namespace godot {
 
-namespace {
-
-constexpr int MAX_RECURSION = 100;
-
-} // namespace
-
 // Entries in insertion order, indexed by key hash. The hash treats a String and a StringName
 // of one text alike, so matching keys always share a bucket.
 struct Dictionary::Data {
@@ -148,7 +142,7 @@ bool Dictionary::recursive_equal(const Dictionary &p_other, int p_recursion_coun
 	if (size() != p_other.size()) {
 		return false;
 	}
-	if (p_recursion_count > MAX_RECURSION) {
+	if (p_recursion_count > variant_internal::MAX_RECURSION) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Max recursion reached");
 		return true;
 	}

@@ -3,18 +3,14 @@
 #include "godot_cpp/variant/string_name.hpp"
 #include "stand_in/engine_log.hpp"
 
-#include <cstring>
-
 namespace godot {
 
 namespace {
 
 constexpr char32_t REPLACEMENT_CHAR = 0xfffd;
 
-int64_t measure(const char *p_text) { return p_text ? int64_t(std::strlen(p_text)) : 0; }
-
 template <typename T>
-int64_t measure_units(const T *p_text) {
+int64_t measure(const T *p_text) {
 	int64_t length = 0;
 	if (p_text) {
 		while (p_text[length] != 0) {
@@ -137,7 +133,7 @@ String String::utf8(const char *p_utf8, int64_t p_length) {
 
 String String::utf16(const char16_t *p_utf16, int64_t p_length) {
 	if (p_length < 0) {
-		p_length = measure_units(p_utf16);
+		p_length = measure(p_utf16);
 	}
 	std::u32string decoded;
 	decoded.reserve(size_t(p_length));

@@ -6,6 +6,9 @@
 
 namespace godot::variant_internal {
 
+// How deep nested containers are compared or turned into text before the engine gives up.
+constexpr int MAX_RECURSION = 100;
+
 // The object side of Variant (variant_object.cpp), written only against the Object API.
 // Takes the first reference of a newly held object; false when a dying RefCounted refuses it.
 bool take_first_reference(Object *p_object);

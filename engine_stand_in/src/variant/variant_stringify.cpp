@@ -9,8 +9,6 @@ namespace godot {
 
 namespace {
 
-constexpr int MAX_RECURSION = 100;
-
 String text_of(real_t p_value) { return String::num_real(p_value, true); }
 String text_of(const Vector2 &p_v) { return "(" + text_of(p_v.x) + ", " + text_of(p_v.y) + ")"; }
 String text_of(const Vector2i &p_v) { return "(" + itos(p_v.x) + ", " + itos(p_v.y) + ")"; }
@@ -105,7 +103,7 @@ String Variant::stringify(int p_recursion_count) const {
 		case RID: return "RID(" + itos(payload<godot::RID>().get_id()) + ")";
 		default: break;
 	}
-	if (p_recursion_count > MAX_RECURSION) {
+	if (p_recursion_count > variant_internal::MAX_RECURSION) {
 		stand_in::print_engine_message("Maximum recursion reached while converting a container to text.", false);
 		return type == DICTIONARY ? "{ ... }" : "[...]";
 	}

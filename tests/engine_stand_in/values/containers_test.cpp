@@ -81,6 +81,21 @@ TEST_F(ContainersTest, DeepDuplicateCopiesNestedContainers) {
 	EXPECT_EQ(Array(deep[0]).size(), 1);
 }
 
+TEST_F(ContainersTest, SelfContainingArraysStopAtTheRecursionLimit) {
+	Array a;
+	a.append(a);
+	Array b;
+	b.append(b);
+	EXPECT_TRUE(a == a);
+	EXPECT_EQ(engine::engine_message_count(), 0u);
+	EXPECT_TRUE(a == b); // the engine gives up and calls them equal
+	EXPECT_EQ(engine::engine_message_count(), 1u);
+	EXPECT_NE(Variant(a).stringify().find("[...]"), -1);
+	EXPECT_EQ(engine::engine_message_count(), 2u);
+	a.clear(); // break the cycles
+	b.clear();
+}
+
 TEST_F(ContainersTest, TypedArrayRefusesMistypedElements) {
 	TypedArray<Vector2i> cells;
 	EXPECT_TRUE(cells.is_typed());
