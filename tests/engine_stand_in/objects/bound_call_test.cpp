@@ -5,6 +5,7 @@
 
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/vector2.hpp>
+#include <godot_cpp/variant/vector3i.hpp>
 #include <stand_in/script_stub.hpp>
 #include <test_host/engine.hpp>
 #include <test_host/engine_log.hpp>
@@ -63,6 +64,7 @@ TEST_F(StandInBoundCall, ConvertsOnlyWhatTheEngineConvertsStrictly) {
 		{ "echo", Variant("any"), true, Variant("any") },
 		{ "echo", Variant(), true, Variant() },
 		{ "length", Variant(Vector3(3, 4, 0)), true, Variant(5.0) },
+		{ "length", Variant(Vector3i(0, 3, 4)), true, Variant(5.0) },
 		{ "length", Variant(Vector2(3, 4)), false, Variant() },
 		{ "count", Variant(Array()), true, Variant(0) },
 		{ "count", Variant(PackedByteArray()), true, Variant(0) },

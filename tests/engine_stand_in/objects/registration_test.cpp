@@ -145,7 +145,7 @@ TEST(StandInLevels, TwoLibrariesSideBySideKeepTheirOwnClasses) {
 	first.initialize_all();
 	second.initialize_all();
 	EXPECT_EQ(first.classes(), (std::vector<std::string>{ "ObjectsTestChild", "ObjectsTestProbe" }));
-	EXPECT_EQ(second.classes(), (std::vector<std::string>{ "ObjectsTestFaulty", "ObjectsTestVirtual" }));
+	EXPECT_EQ(second.classes(), (std::vector<std::string>{ "ObjectsTestFaulty", "ObjectsTestPropertied", "ObjectsTestVirtual" }));
 
 	second.deinitialize_all();
 	EXPECT_TRUE(second.classes().empty());
@@ -292,6 +292,29 @@ TEST(StandInClassTableFaults, RefusesADuplicateNameAndExcessArgumentNames) {
 	std::optional<test_host::ClassRecord> virtual_class = Engine::class_info("ObjectsTestVirtual");
 	EXPECT_TRUE(virtual_class->is_virtual);
 	EXPECT_EQ(Engine::create("ObjectsTestVirtual").get_type(), Variant::NIL);
+}
+
+TEST(StandInClassTableFaults, ListsPropertiesSignalsAndConstantsWhereAClassHasThem) {
+	Engine engine(objects_faulty_init);
+	engine.initialize_all();
+	std::optional<test_host::ClassRecord> record = Engine::class_info("ObjectsTestPropertied");
+	ASSERT_TRUE(record.has_value());
+	EXPECT_EQ(record->properties, std::vector<std::string>{ "level" });
+	EXPECT_EQ(record->signals, std::vector<std::string>{ "level_changed" });
+	EXPECT_EQ(record->constants, std::vector<std::string>{ "LEVEL_MAX" });
+
+	Variant object = Engine::create("ObjectsTestPropertied");
+	Object *propertied = object.get_validated_object();
+	EXPECT_EQ(propertied->get("level"), Variant(1));
+	propertied->set("level", 5);
+	EXPECT_EQ(propertied->get("level"), Variant(5));
+	EXPECT_EQ(Engine::call(object, "get_level"), Variant(5));
+	Array args;
+	args.push_back(8);
+	propertied->callv("set_level", args);
+	EXPECT_EQ(propertied->get("level"), Variant(8));
+	EXPECT_NE(ClassDB::get_method("ObjectsTestPropertied", "get_level"), nullptr);
+	EXPECT_EQ(ClassDB::get_method("ObjectsTestPropertied", "get_counter"), nullptr);
 }
 
 TEST_F(StandInClassTable, CreateCallbackDeliversPostInitializeOnlyWhenAsked) {

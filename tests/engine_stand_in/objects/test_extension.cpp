@@ -52,6 +52,14 @@ void ObjectsTestFaulty::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("one", "value", "extra"), &ObjectsTestFaulty::one);
 }
 
+void ObjectsTestPropertied::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_level", "level"), &ObjectsTestPropertied::set_level);
+	ClassDB::bind_method(D_METHOD("get_level"), &ObjectsTestPropertied::get_level);
+	ADD_PROPERTY(PropertyInfo(Variant::INT, "level"), "set_level", "get_level");
+	ADD_SIGNAL(MethodInfo("level_changed"));
+	BIND_CONSTANT(LEVEL_MAX);
+}
+
 namespace {
 
 void initialize_module(ModuleInitializationLevel p_level) {
@@ -72,6 +80,7 @@ void initialize_faulty_module(ModuleInitializationLevel p_level) {
 		return;
 	}
 	GDREGISTER_CLASS(ObjectsTestFaulty);
+	GDREGISTER_CLASS(ObjectsTestPropertied);
 	GDREGISTER_VIRTUAL_CLASS(ObjectsTestVirtual);
 }
 

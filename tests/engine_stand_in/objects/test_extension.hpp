@@ -88,6 +88,22 @@ public:
 	int64_t one(int64_t p_value) const { return p_value; }
 };
 
+// A property, a signal and a constant: what the libraries' classes must not have.
+class ObjectsTestPropertied : public RefCounted {
+	GDCLASS(ObjectsTestPropertied, RefCounted)
+
+	int64_t level = 1;
+
+protected:
+	static void _bind_methods();
+
+public:
+	enum { LEVEL_MAX = 9 };
+
+	void set_level(int64_t p_level) { level = p_level; }
+	int64_t get_level() const { return level; }
+};
+
 // Registered only to check the class flags.
 class ObjectsTestVirtual : public RefCounted {
 	GDCLASS(ObjectsTestVirtual, RefCounted)
@@ -100,7 +116,7 @@ protected:
 
 // Registers ObjectsTestChild and ObjectsTestProbe at SCENE.
 extern "C" GDExtensionBool GDE_EXPORT objects_test_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization);
-// Registers ObjectsTestFaulty and ObjectsTestVirtual (virtual) at SCENE.
+// Registers ObjectsTestFaulty, ObjectsTestPropertied and ObjectsTestVirtual (virtual) at SCENE.
 extern "C" GDExtensionBool GDE_EXPORT objects_faulty_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization);
 // Forgets to register an initializer.
 extern "C" GDExtensionBool GDE_EXPORT objects_incomplete_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization);
