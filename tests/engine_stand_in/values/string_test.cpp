@@ -47,6 +47,15 @@ TEST_F(StringTest, Utf8AndUtf16RoundTrip) {
 	EXPECT_EQ(stand_in::engine_message_count(), 0u);
 }
 
+TEST_F(StringTest, WideTextIsUtf16OnWindowsAndUtf32Elsewhere) {
+	const String s(L"a\U0001F600");
+	ASSERT_EQ(s.length(), 2);
+	EXPECT_EQ(s[1], char32_t(0x1F600));
+	const godot::CharWideString wide = s.wide_string();
+	EXPECT_EQ(wide.length(), sizeof(wchar_t) == 2 ? 3 : 2);
+	EXPECT_EQ(String(wide.get_data()), s);
+}
+
 TEST_F(StringTest, EmbeddedNulIsKeptAndCounted) {
 	const String s = String::utf8("ab\0c", 4);
 	ASSERT_EQ(s.length(), 4);
