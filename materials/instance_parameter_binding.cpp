@@ -87,18 +87,36 @@ bool read_surface_material(const BindingKeys &p_keys, Material *p_material, int6
 	return true;
 }
 
-// The cache Array of the node's entry, or nil when the entry is missing or malformed.
-Variant find_cache(const BindingKeys &p_keys, const Dictionary &p_bound, const MeshInstance3D &p_node, Dictionary &r_entry) {
+// The node's entry in p_bound and the entry's six-slot cache; false when either is missing or
+// malformed.
+bool find_entry(const BindingKeys &p_keys, const Dictionary &p_bound, const MeshInstance3D &p_node, Dictionary &r_entry, Array &r_cache) {
 	const Variant entry = p_bound.get(Variant(static_cast<int64_t>(p_node.get_instance_id())), Variant());
 	if (entry.get_type() != Variant::DICTIONARY) {
-		return Variant();
+		return false;
 	}
 	r_entry = entry;
 	const Variant cache = r_entry.get(p_keys.parameters, Variant());
-	if (cache.get_type() != Variant::ARRAY || Array(cache).size() != INSTANCE_PARAMETER_COUNT) {
-		return Variant();
+	if (cache.get_type() != Variant::ARRAY) {
+		return false;
 	}
-	return cache;
+	r_cache = cache;
+	return r_cache.size() == INSTANCE_PARAMETER_COUNT;
+}
+
+// The lit flag of every surface with an active material; false when a material refuses.
+bool collect_lit_flags(const BindingKeys &p_keys, const MeshInstance3D &p_node, int32_t p_surface_count, int64_t p_band, SurfaceLitFlags &r_flags) {
+	for (int32_t surface = 0; surface < p_surface_count; surface++) {
+		const Ref<Material> material = p_node.get_active_material(surface);
+		if (material.is_null()) {
+			continue;
+		}
+		bool lit = false;
+		if (!read_surface_material(p_keys, material.ptr(), p_band, lit)) {
+			return false;
+		}
+		r_flags.append(lit);
+	}
+	return true;
 }
 
 bool cache_holds(const Array &p_cache, const Variant (&p_wanted)[INSTANCE_PARAMETER_COUNT]) {
@@ -108,6 +126,21 @@ bool cache_holds(const Array &p_cache, const Variant (&p_wanted)[INSTANCE_PARAME
 		}
 	}
 	return true;
+}
+
+// Writes the parameters whose cached value differs and stores a new cache Array in the entry;
+// the previous Array is left as it was.
+void write_parameters(const BindingKeys &p_keys, MeshInstance3D &p_node, Dictionary &p_entry, Array &p_cache, const Variant (&p_wanted)[INSTANCE_PARAMETER_COUNT]) {
+	Array written;
+	written.resize(INSTANCE_PARAMETER_COUNT);
+	for (int slot = 0; slot < INSTANCE_PARAMETER_COUNT; slot++) {
+		written[slot] = p_wanted[slot];
+		if (p_cache[slot] != p_wanted[slot]) {
+			p_node.set_instance_shader_parameter(p_keys.*INSTANCE_PARAMETERS[slot], p_wanted[slot]);
+		}
+	}
+	p_entry[p_keys.parameters] = written;
+	p_cache = written;
 }
 
 } // namespace
@@ -121,25 +154,18 @@ bool bind_instance_parameters(const BindingKeys &p_keys, MeshInstance3D *p_node,
 		return false;
 	}
 	Dictionary entry;
-	const Variant cache_value = find_cache(p_keys, p_bound, *p_node, entry);
-	if (cache_value.get_type() != Variant::ARRAY) {
+	Array cache;
+	if (!find_entry(p_keys, p_bound, *p_node, entry, cache)) {
+		return false;
+	}
+	const int32_t surface_count = mesh->get_surface_count();
+	SurfaceLitFlags lit_flags(surface_count);
+	if (!collect_lit_flags(p_keys, *p_node, surface_count, p_context.band, lit_flags)) {
 		return false;
 	}
 
-	const int32_t surface_count = mesh->get_surface_count();
-	SurfaceLitFlags lit_flags(surface_count);
-	for (int32_t surface = 0; surface < surface_count; surface++) {
-		const Ref<Material> material = p_node->get_active_material(surface);
-		if (material.is_null()) {
-			continue;
-		}
-		bool lit = false;
-		if (!read_surface_material(p_keys, material.ptr(), p_context.band, lit)) {
-			return false;
-		}
-		lit_flags.append(lit);
-	}
-
+	// Instance parameters belong to the node: each surface whose flag differs from the cache
+	// writes again, and the node ends with the last surface's flag.
 	const Color &local = p_context.local;
 	Variant wanted[INSTANCE_PARAMETER_COUNT] = {
 		Variant(),
@@ -149,22 +175,11 @@ bool bind_instance_parameters(const BindingKeys &p_keys, MeshInstance3D *p_node,
 		Variant(true),
 		Variant(p_context.debug_unlit),
 	};
-	Array cache = cache_value;
 	for (int32_t i = 0; i < lit_flags.size(); i++) {
 		wanted[0] = Variant(lit_flags[i]);
-		if (cache_holds(cache, wanted)) {
-			continue;
+		if (!cache_holds(cache, wanted)) {
+			write_parameters(p_keys, *p_node, entry, cache, wanted);
 		}
-		Array written;
-		written.resize(INSTANCE_PARAMETER_COUNT);
-		for (int slot = 0; slot < INSTANCE_PARAMETER_COUNT; slot++) {
-			written[slot] = wanted[slot];
-			if (cache[slot] != wanted[slot]) {
-				p_node->set_instance_shader_parameter(p_keys.*INSTANCE_PARAMETERS[slot], wanted[slot]);
-			}
-		}
-		entry[p_keys.parameters] = written;
-		cache = written;
 	}
 	return true;
 }
