@@ -183,15 +183,8 @@ bool Array::operator==(const Array &p_other) const {
 }
 
 bool Array::recursive_equal(const Array &p_other, int p_recursion_count) const {
-	if (_p == p_other._p) {
-		return true;
-	}
-	if (size() != p_other.size()) {
-		return false;
-	}
-	if (p_recursion_count > variant_internal::MAX_RECURSION) {
-		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Max recursion reached");
-		return true;
+	if (const std::optional<bool> settled = variant_internal::settled_equality(*this, p_other, p_recursion_count)) {
+		return *settled;
 	}
 	for (int64_t i = 0; i < size(); i++) {
 		if (!_p->elements[size_t(i)].hash_compare(p_other._p->elements[size_t(i)], p_recursion_count + 1, false)) {

@@ -136,15 +136,8 @@ bool Dictionary::operator==(const Dictionary &p_other) const {
 }
 
 bool Dictionary::recursive_equal(const Dictionary &p_other, int p_recursion_count) const {
-	if (_p == p_other._p) {
-		return true;
-	}
-	if (size() != p_other.size()) {
-		return false;
-	}
-	if (p_recursion_count > variant_internal::MAX_RECURSION) {
-		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Max recursion reached");
-		return true;
+	if (const std::optional<bool> settled = variant_internal::settled_equality(*this, p_other, p_recursion_count)) {
+		return *settled;
 	}
 	for (const auto &[key, value] : _p->entries) {
 		const Variant *other = p_other._p->lookup(key);

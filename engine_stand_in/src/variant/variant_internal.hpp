@@ -2,7 +2,10 @@
 
 // Helpers shared by the value layer's sources; not part of the godot-cpp surface.
 
+#include "godot_cpp/core/error_macros.hpp"
 #include "godot_cpp/variant/variant.hpp"
+
+#include <optional>
 
 namespace godot::variant_internal {
 
@@ -21,6 +24,24 @@ uint64_t instance_id_of(const Object *p_object);
 Object *live_instance(uint64_t p_id);
 bool is_instance_of(Object *p_object, const StringName &p_class_name);
 String class_of(Object *p_object);
+
+// What every container comparison decides before looking at elements: one instance is equal,
+// different sizes differ, and past the recursion limit the engine gives up and answers equal.
+// Empty when the elements must be compared.
+template <typename Container>
+std::optional<bool> settled_equality(const Container &p_a, const Container &p_b, int p_recursion_count) {
+	if (p_a.is_same_instance(p_b)) {
+		return true;
+	}
+	if (p_a.size() != p_b.size()) {
+		return false;
+	}
+	if (p_recursion_count > MAX_RECURSION) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Max recursion reached");
+		return true;
+	}
+	return std::nullopt;
+}
 
 // Dictionary key matching: hash_compare, or a String and a StringName of the same text.
 bool keys_match(const Variant &p_a, const Variant &p_b);
