@@ -208,7 +208,7 @@ bool ClassDB::_register_class(const internal::ClassRegistration &p_registration)
 		ERR_FAIL_V_MSG(false, message.c_str());
 	}
 	if (!p_registration.parent.is_empty() && find_entry(p_registration.parent) == nullptr) {
-		const std::string message = "Attempt to register extension class '" + name + "' using non-existing parent class '" + internal::to_std_string(p_registration.parent) + "'.";
+		const std::string message = "Attempt to register an extension class '" + name + "' using non-existing parent class '" + internal::to_std_string(p_registration.parent) + "'.";
 		ERR_FAIL_V_MSG(false, message.c_str());
 	}
 	auto entry = std::make_unique<ClassEntry>();

@@ -166,6 +166,30 @@ TEST(StandInLevels, TheSameClassRegisteredTwiceIsRefused) {
 	EXPECT_EQ(Engine::class_info("ObjectsTestProbe")->methods.size(), 17u);
 }
 
+TEST(StandInLevels, AClassNeedsItsParentRegisteredFirst) {
+	{
+		test_host::LogWatch log;
+		Engine alone(objects_derived_init);
+		alone.initialize_all();
+		EXPECT_TRUE(alone.classes().empty());
+		EXPECT_EQ(log.messages(), std::vector<std::string>{ "Method/function failed. Returning: false: Attempt to register an extension class 'ObjectsTestDerived' using non-existing parent class 'ObjectsTestProbe'." });
+	}
+	Engine base(objects_test_init);
+	Engine derived(objects_derived_init);
+	base.initialize_all();
+	derived.initialize_all();
+	EXPECT_EQ(derived.classes(), std::vector<std::string>{ "ObjectsTestDerived" });
+	EXPECT_EQ(Engine::class_info("ObjectsTestDerived")->parent, "ObjectsTestProbe");
+	EXPECT_EQ(Engine::class_info("ObjectsTestDerived")->methods.size(), 1u);
+
+	Variant object = Engine::create("ObjectsTestDerived");
+	EXPECT_EQ(object.get_validated_object()->get_class(), String("ObjectsTestDerived"));
+	EXPECT_TRUE(object.get_validated_object()->is_class("ObjectsTestProbe"));
+	Engine::call(object, "bump");
+	EXPECT_EQ(Engine::call(object, "twice_counter"), Variant(2));
+	EXPECT_EQ(Engine::call(Engine::create("ObjectsTestProbe"), "counter_of", object), Variant(1));
+}
+
 class StandInClassTable : public ::testing::Test {
 protected:
 	Engine engine{ objects_test_init };

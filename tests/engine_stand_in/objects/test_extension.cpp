@@ -52,6 +52,10 @@ void ObjectsTestFaulty::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("one", "value", "extra"), &ObjectsTestFaulty::one);
 }
 
+void ObjectsTestDerived::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("twice_counter"), &ObjectsTestDerived::twice_counter);
+}
+
 void ObjectsTestPropertied::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_level", "level"), &ObjectsTestPropertied::set_level);
 	ClassDB::bind_method(D_METHOD("get_level"), &ObjectsTestPropertied::get_level);
@@ -84,6 +88,12 @@ void initialize_faulty_module(ModuleInitializationLevel p_level) {
 	GDREGISTER_VIRTUAL_CLASS(ObjectsTestVirtual);
 }
 
+void initialize_derived_module(ModuleInitializationLevel p_level) {
+	if (p_level == MODULE_INITIALIZATION_LEVEL_SCENE) {
+		GDREGISTER_CLASS(ObjectsTestDerived);
+	}
+}
+
 void terminate_nothing(ModuleInitializationLevel) {}
 
 } // namespace
@@ -112,6 +122,10 @@ extern "C" GDExtensionBool GDE_EXPORT objects_test_init(GDExtensionInterfaceGetP
 
 extern "C" GDExtensionBool GDE_EXPORT objects_faulty_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization) {
 	return load(p_get_proc_address, p_library, r_initialization, objects_test::initialize_faulty_module, objects_test::terminate_nothing);
+}
+
+extern "C" GDExtensionBool GDE_EXPORT objects_derived_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization) {
+	return load(p_get_proc_address, p_library, r_initialization, objects_test::initialize_derived_module, objects_test::terminate_nothing);
 }
 
 extern "C" GDExtensionBool GDE_EXPORT objects_incomplete_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization) {

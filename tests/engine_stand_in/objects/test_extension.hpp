@@ -88,6 +88,17 @@ public:
 	int64_t one(int64_t p_value) const { return p_value; }
 };
 
+// An extension class derived from another library's extension class.
+class ObjectsTestDerived : public ObjectsTestProbe {
+	GDCLASS(ObjectsTestDerived, ObjectsTestProbe)
+
+protected:
+	static void _bind_methods();
+
+public:
+	int64_t twice_counter() const { return 2 * get_counter(); }
+};
+
 // A property, a signal and a constant: what the libraries' classes must not have.
 class ObjectsTestPropertied : public RefCounted {
 	GDCLASS(ObjectsTestPropertied, RefCounted)
@@ -118,5 +129,7 @@ protected:
 extern "C" GDExtensionBool GDE_EXPORT objects_test_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization);
 // Registers ObjectsTestFaulty, ObjectsTestPropertied and ObjectsTestVirtual (virtual) at SCENE.
 extern "C" GDExtensionBool GDE_EXPORT objects_faulty_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization);
+// Registers ObjectsTestDerived, whose parent objects_test_init registers.
+extern "C" GDExtensionBool GDE_EXPORT objects_derived_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization);
 // Forgets to register an initializer.
 extern "C" GDExtensionBool GDE_EXPORT objects_incomplete_init(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization);
