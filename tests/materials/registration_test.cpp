@@ -1,7 +1,9 @@
 // The library's entry and class registration, as the engine sees them.
 
 #include "library_entry.hpp"
+#include "scene_fixture.hpp"
 
+#include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <test_host/engine.hpp>
@@ -168,6 +170,16 @@ TEST(MaterialsRegistrationTest, ScriptsDriveAWalkThroughTheBoundMethods) {
 		EXPECT_TRUE(test_host::received_notification(binding, Object::NOTIFICATION_POSTINITIALIZE));
 
 		EXPECT_EQ(Engine::call(binding, "try_bind", Variant(), Dictionary(), false, Color(), int64_t(0), 0.25, false), Variant(false));
+		// An object of another class reaches the method as null.
+		MeshInstance3D *mesh_node = materials_test::bindable_mesh_node(1);
+		Node3D *other = memnew(Node3D);
+		Dictionary bound;
+		materials_test::add_entry(bound, mesh_node, materials_test::nil_cache());
+		materials_test::add_entry(bound, other, materials_test::nil_cache());
+		EXPECT_EQ(Engine::call(binding, "try_bind", other, bound, false, Color(), int64_t(0), 0.25, false), Variant(false));
+		EXPECT_EQ(Engine::call(binding, "try_bind", mesh_node, bound, false, Color(), int64_t(0), 0.25, false), Variant(true));
+		memdelete(mesh_node);
+		memdelete(other);
 
 		Dictionary plan;
 		plan[String("nodes")] = Array();
