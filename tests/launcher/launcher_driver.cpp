@@ -16,12 +16,6 @@ std::wstring windows_path(const char *p_unix_path) {
 	return path;
 }
 
-std::wstring current_folder() {
-	std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
-	folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
-	return folder;
-}
-
 void replace_all(std::wstring &r_text, const std::wstring &p_from, const std::wstring &p_to) {
 	for (std::size_t at = r_text.find(p_from); at != std::wstring::npos; at = r_text.find(p_from, at + p_to.size())) {
 		r_text.replace(at, p_from.size(), p_to);
@@ -85,14 +79,15 @@ bool display_available() {
 
 } // namespace
 
+std::wstring built_launcher() {
+	return windows_path(MIRN_TEST_LAUNCHER_EXE);
+}
+
 PackageFolder::PackageFolder(bool p_with_engine) {
-	static int count = 0;
 	const std::wstring packages = current_folder() + L"\\packages";
 	CreateDirectoryW(packages.c_str(), nullptr);
-	root_path = packages + L"\\Mirn Package " + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
-	std::filesystem::remove_all(root_path);
-	std::filesystem::create_directories(root_path);
-	std::filesystem::copy_file(windows_path(MIRN_TEST_LAUNCHER_EXE), launcher());
+	root_path = make_fresh_folder(packages, L"Mirn Package ");
+	std::filesystem::copy_file(built_launcher(), launcher());
 	if (p_with_engine) {
 		std::filesystem::create_directories(path(L"bin"));
 		std::filesystem::copy_file(windows_path(MIRN_TEST_ENGINE_EXE), path(L"bin\\MirnOstrelEngine.exe"));
@@ -206,6 +201,22 @@ std::vector<std::wstring> own_environment() {
 	}
 	FreeEnvironmentStringsW(strings);
 	return entries;
+}
+
+std::wstring make_fresh_folder(const std::wstring &p_parent, const std::wstring &p_prefix) {
+	for (int attempt = 0;; ++attempt) {
+		const std::wstring folder = p_parent + L"\\" + p_prefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
+				std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
+		if (CreateDirectoryW(folder.c_str(), nullptr)) {
+			return folder;
+		}
+	}
+}
+
+std::wstring current_folder() {
+	std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+	folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+	return folder;
 }
 
 bool is_folder(const std::wstring &p_path) {

@@ -13,6 +13,9 @@
 
 namespace launcher_test {
 
+// The MirnOstrel.exe that the build made.
+std::wstring built_launcher();
+
 // A fresh package folder under the tests' working folder, its name holding a space:
 // MirnOstrel.exe, and bin\MirnOstrelEngine.exe (the stand-in engine) unless told otherwise.
 class PackageFolder {
@@ -67,6 +70,13 @@ std::vector<std::wstring> variable_values(const EngineRecord &p_record, const st
 
 // The driver's own environment entries.
 std::vector<std::wstring> own_environment();
+
+// A new folder in p_parent named p_prefix and a unique tail: process ids come back, and a folder
+// that a stopped run left behind is never reused.
+std::wstring make_fresh_folder(const std::wstring &p_parent, const std::wstring &p_prefix);
+
+// The tests' working folder.
+std::wstring current_folder();
 
 bool is_folder(const std::wstring &p_path);
 bool exists(const std::wstring &p_path);

@@ -1,5 +1,7 @@
 // MirnOstrel.exe's resources: one icon group of seven 32-bit PNG images, the version block, no manifest.
 
+#include "launcher_driver.hpp"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,18 +15,10 @@
 
 namespace {
 
-std::wstring launcher_path() {
-	std::wstring path = L"Z:";
-	for (const char *c = MIRN_TEST_LAUNCHER_EXE; *c != '\0'; ++c) {
-		path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-	}
-	return path;
-}
-
 class launcher_resources : public testing::Test {
 protected:
 	void SetUp() override {
-		module = LoadLibraryExW(launcher_path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+		module = LoadLibraryExW(launcher_test::built_launcher().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
 		ASSERT_NE(module, nullptr) << GetLastError();
 	}
 	void TearDown() override {

@@ -22,12 +22,7 @@ bool running_under_wine() {
 class ScratchFolder {
 public:
 	ScratchFolder() {
-		wchar_t folder[MAX_PATH];
-		GetCurrentDirectoryW(MAX_PATH, folder);
-		static int count = 0;
-		root = std::wstring(folder) + L"\\scratch-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
-		std::filesystem::remove_all(root);
-		std::filesystem::create_directories(root);
+		root = launcher_test::make_fresh_folder(launcher_test::current_folder(), L"scratch-");
 	}
 	~ScratchFolder() {
 		std::error_code ignored;
