@@ -81,6 +81,11 @@ GDExtensionObjectPtr create_engine_instance(void *, GDExtensionBool p_notify_pos
 // GODOT_STAND_IN_REGISTER_ENGINE_CLASS below).
 bool add_engine_class_registrar(void (*p_register)());
 
+template <typename T, typename = void>
+struct is_extension_class : std::false_type {};
+template <typename T>
+struct is_extension_class<T, std::void_t<decltype(&T::_gde_reset_class_initialization)>> : std::true_type {};
+
 } // namespace internal
 
 class ClassDB {
@@ -101,8 +106,21 @@ class ClassDB {
 		registration.create = is_abstract ? nullptr : &T::create;
 		registration.free = &T::free;
 		registration.reset_initialization = &T::_gde_reset_class_initialization;
+		_register_engine_ancestors<T>();
 		if (_register_class(registration)) {
 			T::initialize_class();
+		}
+	}
+
+	// The nearest engine ancestor and its own ancestors are known before an extension class is
+	// registered, whether or not their source files were linked in.
+	template <typename T>
+	static void _register_engine_ancestors() {
+		using Parent = typename T::parent_type;
+		if constexpr (internal::is_extension_class<Parent>::value) {
+			_register_engine_ancestors<Parent>();
+		} else {
+			register_engine_class<Parent>();
 		}
 	}
 
@@ -176,6 +194,8 @@ public:
 #define ADD_SIGNAL(m_signal) ::godot::ClassDB::add_signal(get_class_static(), m_signal)
 #define ADD_PROPERTY(m_property, m_setter, m_getter) ::godot::ClassDB::add_property(get_class_static(), m_property, m_setter, m_getter)
 
-// In an engine class's source file, once per class: makes the class known to the class database.
+// In an engine class's source file, once per class: makes the class known to the class database
+// (when that source file is linked into the binary; an engine class that an extension class
+// derives from is made known at the extension class's registration in any case).
 #define GODOT_STAND_IN_REGISTER_ENGINE_CLASS(m_class) \
 	static const bool _gde_engine_class_registered_##m_class = ::godot::internal::add_engine_class_registrar(&::godot::ClassDB::register_engine_class<m_class>)
