@@ -20,9 +20,10 @@ struct EnvironmentVariable {
 std::array<EnvironmentVariable, 5> portable_variables(const PortableLayout &p_layout);
 
 // A Unicode environment block for CreateProcessW from p_inherited (NAME=VALUE entries, each ended by
-// a NUL, the block by one more): every entry kept except those of one character or without "="
-// after their first character, each variable of p_settings set (replacing the value of an entry of
-// that name in any letter case, or added), sorted by name ordinally without case, one more NUL at the end (two for an empty block).
+// a NUL, the block by one more). Every entry is kept except those of one character or without "="
+// after their first character; each variable of p_settings is set (taking the place of the
+// entries of that name in any letter case, or added); the entries are sorted by name, ordinally
+// without case, and the block ends with one more NUL (two when it is empty).
 std::wstring build_environment_block(std::wstring_view p_inherited, std::span<const EnvironmentVariable> p_settings);
 
 } // namespace mirn
