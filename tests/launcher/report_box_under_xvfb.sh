@@ -5,8 +5,9 @@
 #
 #   report_box_under_xvfb.sh LAUNCHER_EXE DRIVER_EXE WINE_PREFIX
 #
-# Exits 77 (skipped) where xvfb-run or xdotool is missing. The Wine prefix is one of its own: a Wine
-# session whose desktop was made without a display cannot show windows later.
+# Exits 77 (skipped) where xvfb-run or xdotool is missing or no virtual display starts. The Wine
+# prefix is one of its own: a Wine session whose desktop was made without a display cannot show
+# windows later.
 set -euo pipefail
 
 skipped=77
@@ -14,9 +15,18 @@ if [ "${1:-}" != "--on-display" ]; then
 	for tool in xvfb-run xdotool Xvfb; do
 		command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit $skipped; }
 	done
-	exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display "$@"
+	started=$(mktemp -u)
+	status=0
+	MIRN_DISPLAY_STARTED=$started xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display "$@" || status=$?
+	if [ ! -e "$started" ]; then
+		echo "no virtual display could be started: skipped"
+		exit $skipped
+	fi
+	rm -f "$started"
+	exit $status
 fi
 shift
+touch "$MIRN_DISPLAY_STARTED"
 launcher=$1
 driver=$2
 export WINEPREFIX=$3
@@ -38,9 +48,9 @@ trap finish EXIT
 mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
-	"$wine" wineboot.exe -i </dev/null >/dev/null 2>&1
+	timeout 120 "$wine" wineboot.exe -i </dev/null >/dev/null 2>&1
 else
-	"$wine" wineboot.exe </dev/null >/dev/null 2>&1
+	timeout 120 "$wine" wineboot.exe </dev/null >/dev/null 2>&1
 fi
 
 # A package without its engine: the report box.
