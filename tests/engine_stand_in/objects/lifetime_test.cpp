@@ -167,6 +167,7 @@ TEST_F(StandInLifetime, WeakRefAnswersTheLiveObjectOrNil) {
 	ASSERT_TRUE(weak.is_valid());
 	EXPECT_EQ(child->get_reference_count(), 1);
 	EXPECT_EQ(weak->get_ref(), Variant(child));
+	EXPECT_EQ(test_host::Engine::call(weak, "get_ref"), Variant(child));
 	child.unref();
 	EXPECT_EQ(weak->get_ref().get_type(), Variant::NIL);
 
