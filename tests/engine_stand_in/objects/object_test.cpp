@@ -43,9 +43,22 @@ TEST(StandInObject, AnswersItsExactClassAndEveryAncestor) {
 	memdelete(plain);
 }
 
+// A virtual function of its own lands in the first slot after the three the object model has.
+class ObjectsTestExtraVirtual : public RefCounted {
+	GDCLASS(ObjectsTestExtraVirtual, RefCounted)
+
+public:
+	virtual int64_t extra() const { return 42; }
+};
+
 // The Itanium C++ ABI (Linux and mingw-w64) puts the virtual functions in declaration order:
-// the extension-class query, the notification hook, then the destructors.
+// the extension-class query, the notification hook, then the two destructor entries.
 TEST(StandInObject, VirtualFunctionsComeInTheirSlotOrder) {
+	using Extra = int64_t (*)(const Wrapped *);
+	Ref<ObjectsTestExtraVirtual> extended = memnew(ObjectsTestExtraVirtual);
+	void *const *extended_table = *reinterpret_cast<void *const *const *>(extended.ptr());
+	EXPECT_EQ(reinterpret_cast<Extra>(extended_table[4])(extended.ptr()), 42);
+
 	using ExtensionQuery = bool (*)(const Wrapped *);
 	using NotificationHook = void (*)(Wrapped *, int32_t, bool);
 	Ref<ObjectsTestProbe> probe = memnew(ObjectsTestProbe);
