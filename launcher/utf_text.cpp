@@ -41,43 +41,50 @@ void append_utf16(std::wstring &r_text, char32_t p_code_point) {
 	}
 }
 
+// What a lead byte says of its sequence: its length, the bits it carries, the smallest code point
+// that needs that length.
+struct LeadByte {
+	std::size_t length;
+	char32_t bits;
+	char32_t minimum;
+};
+
+LeadByte read_lead(unsigned char p_lead) {
+	if ((p_lead & 0xE0) == 0xC0) {
+		return { 2, char32_t(p_lead & 0x1F), 0x80 };
+	}
+	if ((p_lead & 0xF0) == 0xE0) {
+		return { 3, char32_t(p_lead & 0x0F), 0x800 };
+	}
+	if ((p_lead & 0xF8) == 0xF0) {
+		return { 4, char32_t(p_lead & 0x07), 0x10000 };
+	}
+	return { 0, 0, 0 }; // a continuation byte or no UTF-8 at all
+}
+
 // Decodes the sequence at r_at and moves past it; malformed, overlong or surrogate sequences
 // yield the replacement character and skip one byte.
 char32_t decode_utf8(std::string_view p_text, std::size_t &r_at) {
-	const unsigned char lead = static_cast<unsigned char>(p_text[r_at]);
-	std::size_t length = 0;
-	char32_t code_point = 0;
-	char32_t minimum = 0;
-	if (lead < 0x80) {
+	const unsigned char first = static_cast<unsigned char>(p_text[r_at]);
+	if (first < 0x80) {
 		++r_at;
-		return lead;
-	} else if ((lead & 0xE0) == 0xC0) {
-		length = 2, code_point = lead & 0x1F, minimum = 0x80;
-	} else if ((lead & 0xF0) == 0xE0) {
-		length = 3, code_point = lead & 0x0F, minimum = 0x800;
-	} else if ((lead & 0xF8) == 0xF0) {
-		length = 4, code_point = lead & 0x07, minimum = 0x10000;
-	} else {
-		++r_at;
-		return replacement_character;
+		return first;
 	}
-	if (r_at + length > p_text.size()) {
-		++r_at;
-		return replacement_character;
-	}
-	for (std::size_t i = 1; i < length; ++i) {
+	const LeadByte lead = read_lead(first);
+	char32_t code_point = lead.bits;
+	bool valid = lead.length != 0 && r_at + lead.length <= p_text.size();
+	for (std::size_t i = 1; valid && i < lead.length; ++i) {
 		const unsigned char next = static_cast<unsigned char>(p_text[r_at + i]);
-		if ((next & 0xC0) != 0x80) {
-			++r_at;
-			return replacement_character;
-		}
+		valid = (next & 0xC0) == 0x80;
 		code_point = (code_point << 6) | (next & 0x3F);
 	}
-	if (code_point < minimum || code_point > 0x10FFFF || is_high_surrogate(code_point) || is_low_surrogate(code_point)) {
+	valid = valid && code_point >= lead.minimum && code_point <= 0x10FFFF && !is_high_surrogate(code_point) &&
+			!is_low_surrogate(code_point);
+	if (!valid) {
 		++r_at;
 		return replacement_character;
 	}
-	r_at += length;
+	r_at += lead.length;
 	return code_point;
 }
 
