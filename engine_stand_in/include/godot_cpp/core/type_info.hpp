@@ -48,6 +48,7 @@ inline constexpr bool is_object_pointer_v = std::is_pointer_v<T> && std::is_base
 template <typename P>
 struct GetTypeInfo {
 	using Bare = internal::bare_t<P>;
+	static_assert(!std::is_pointer_v<Bare> || internal::is_object_pointer_v<Bare>, "A bound pointer type must point to an engine object class.");
 
 	static constexpr GDExtensionClassMethodArgumentMetadata METADATA = [] {
 		if constexpr (std::is_same_v<Bare, bool>) {
