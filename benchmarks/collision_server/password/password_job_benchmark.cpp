@@ -41,20 +41,38 @@ void collect(PasswordJobRunner &p_runner) {
 	}
 }
 
+void bare_hash() {
+	char output[crypto_pwhash_STRBYTES];
+	const int status = crypto_pwhash_str_alg(output, PASSWORD.data(), PASSWORD.size(), PASSWORD_OPERATIONS,
+			PASSWORD_MEMORY_BYTES, crypto_pwhash_ALG_ARGON2ID13);
+	benchmark::DoNotOptimize(status);
+	benchmark::DoNotOptimize(output);
+}
+
 void bare_crypto_pwhash_str_alg(benchmark::State &p_state) {
 	if (sodium_init() < 0) {
 		p_state.SkipWithError("sodium_init failed");
 		return;
 	}
-	char output[crypto_pwhash_STRBYTES];
 	for (auto _ : p_state) {
-		const int status = crypto_pwhash_str_alg(output, PASSWORD.data(), PASSWORD.size(),
-				PASSWORD_OPERATIONS, PASSWORD_MEMORY_BYTES, crypto_pwhash_ALG_ARGON2ID13);
-		benchmark::DoNotOptimize(status);
-		benchmark::DoNotOptimize(output);
+		bare_hash();
 	}
 }
 BENCHMARK(bare_crypto_pwhash_str_alg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the machine allows for two Argon2id runs side by side (they share its memory bandwidth).
+void two_concurrent_bare_calls(benchmark::State &p_state) {
+	if (sodium_init() < 0) {
+		p_state.SkipWithError("sodium_init failed");
+		return;
+	}
+	for (auto _ : p_state) {
+		std::thread other(bare_hash);
+		bare_hash();
+		other.join();
+	}
+}
+BENCHMARK(two_concurrent_bare_calls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void one_hash_job(benchmark::State &p_state) {
 	PasswordJobRunner runner;
