@@ -95,7 +95,6 @@ class ClassDB {
 	template <typename T, bool is_abstract>
 	static void _register_extension_class(bool p_virtual, bool p_exposed, bool p_runtime) {
 		static_assert(std::is_same_v<typename T::self_type, T>, "Class not declared properly, please use GDCLASS.");
-		static_assert(&T::_bind_methods != &T::parent_type::_bind_methods, "Class must declare 'static void _bind_methods'.");
 		static_assert(!std::is_abstract_v<T> || is_abstract, "Class is abstract, please use GDREGISTER_ABSTRACT_CLASS.");
 		internal::ClassRegistration registration;
 		registration.name = T::get_class_static();
