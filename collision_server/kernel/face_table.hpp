@@ -6,7 +6,6 @@
 #include "collision_face.hpp"
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace ostrel::kernel {
@@ -20,9 +19,6 @@ public:
 	bool contains(int64_t p_index) const { return p_index >= 0 && p_index < size(); }
 
 	const CollisionFace &operator[](int64_t p_index) const { return faces[static_cast<size_t>(p_index)]; }
-	CollisionFace &operator[](int64_t p_index) { return faces[static_cast<size_t>(p_index)]; }
-
-	std::span<const CollisionFace> all() const { return faces; }
 
 	// Replaces the table with p_count faces produced by p_read_face(index, face) -> bool, each with
 	// an empty XZ edge-line cache. All or nothing: when a face cannot be read or holds a non-finite

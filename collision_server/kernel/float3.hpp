@@ -32,10 +32,6 @@ inline Float3 operator/(Float3 p_v, float p_s) {
 	return { p_v.x / p_s, p_v.y / p_s, p_v.z / p_s };
 }
 
-inline bool operator==(Float3 p_a, Float3 p_b) {
-	return p_a.x == p_b.x && p_a.y == p_b.y && p_a.z == p_b.z;
-}
-
 inline float dot(Float3 p_a, Float3 p_b) {
 	return (p_a.x * p_b.x + p_a.y * p_b.y) + p_a.z * p_b.z;
 }
