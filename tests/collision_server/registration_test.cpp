@@ -30,19 +30,6 @@ const std::vector<std::string> PLATFORM_CLASSES = {
 	"OstrelPasswordVerifier",
 };
 
-// The classes registered now keep the five's order; the kernel and the console are always there.
-void expect_registration_order(const std::vector<std::string> &p_registered) {
-	auto next = PLATFORM_CLASSES.begin();
-	for (const std::string &name : p_registered) {
-		next = std::find(next, PLATFORM_CLASSES.end(), name);
-		ASSERT_NE(next, PLATFORM_CLASSES.end()) << name << " is unknown or out of order";
-		++next;
-	}
-	ASSERT_GE(p_registered.size(), 2u);
-	EXPECT_EQ(p_registered.front(), "OstrelCollisionKernel");
-	EXPECT_NE(std::find(p_registered.begin(), p_registered.end(), "OstrelServerConsole"), p_registered.end());
-}
-
 TEST(collision_registration, an_engine_older_than_4_7_is_refused_with_godot_cpps_message) {
 	const struct {
 		test_host::EngineVersion version;
@@ -86,7 +73,7 @@ TEST(collision_registration, only_level_scene_registers) {
 	engine.initialize(GDEXTENSION_INITIALIZATION_EDITOR);
 	EXPECT_TRUE(engine.classes().empty());
 	engine.initialize(GDEXTENSION_INITIALIZATION_SCENE);
-	expect_registration_order(engine.classes());
+	EXPECT_EQ(engine.classes(), PLATFORM_CLASSES);
 }
 
 TEST(collision_registration, classes_derive_ref_counted_and_carry_methods_only) {
@@ -94,7 +81,7 @@ TEST(collision_registration, classes_derive_ref_counted_and_carry_methods_only) 
 	Engine engine(ostrel_collision_init);
 	engine.initialize_all();
 	const std::vector<std::string> registered = engine.classes();
-	expect_registration_order(registered);
+	EXPECT_EQ(registered, PLATFORM_CLASSES);
 	for (const std::string &name : registered) {
 		SCOPED_TRACE(name);
 		const auto info = Engine::class_info(name);
@@ -121,6 +108,7 @@ TEST(collision_registration, unload_unregisters_in_reverse_order) {
 		Engine engine(ostrel_collision_init);
 		engine.initialize_all();
 		registered = engine.classes();
+		EXPECT_EQ(registered, PLATFORM_CLASSES);
 		engine.deinitialize_all();
 		EXPECT_TRUE(engine.classes().empty());
 		events = engine.class_events();
