@@ -293,8 +293,10 @@ TEST_F(kernel_bound, sphere_adds_the_final_centre) {
 	EXPECT_EQ(keys_of(hit), (std::vector<std::string>{ "position", "normal", "material", "face", "distance", "color", "final" }));
 	EXPECT_EQ(hit.get("position", Variant()), Variant(Vector3(1, 0, 2)));
 	EXPECT_EQ(hit.get("normal", Variant()), Variant(Vector3(0, 1, 0)));
+	EXPECT_EQ(hit.get("material", Variant()), Variant(int64_t(7)));
 	EXPECT_EQ(hit.get("face", Variant()), Variant(int64_t(0)));
 	EXPECT_EQ(hit.get("distance", Variant()), Variant(2.0));
+	EXPECT_EQ(hit.get("color", Variant()), Variant(Color(0.25f, 0.5f, 0.75f, 1.0f)));
 	EXPECT_EQ(hit.get("final", Variant()), Variant(Vector3(1, 1, 2)));
 	EXPECT_TRUE(log.empty());
 }

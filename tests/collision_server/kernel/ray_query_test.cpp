@@ -48,6 +48,7 @@ const RayCase RAY_CASES[] = {
 	{ "behind to behind", { 0, -5, 0 }, { 0, -1, 0 }, { 0 }, -1, {}, 0 },
 	{ "front to front", { 0, 5, 0 }, { 0, 1, 0 }, { 0 }, -1, {}, 0 },
 	{ "starting on the plane hits at the start", { 0, 0, 0 }, { 0, -5, 0 }, { 0 }, 0, { 0, 0, 0 }, 0.0 },
+	{ "starting on the plane and leaving to the front hits at the start", { 0, 0, 0 }, { 0, 5, 0 }, { 0 }, 0, { 0, 0, 0 }, 0.0 },
 	{ "starting within the tolerance in front hits near the start", { 0, 0.000005f, 0 }, { 0, -5, 0 }, { 0 }, 0, {}, -1 },
 	{ "starting within the tolerance behind crosses before the start", { 0, -0.000005f, 0 }, { 0, -5, 0 }, { 0 }, -1, {}, 0 },
 	{ "ending within the tolerance behind hits near the end", { 0, 5, 0 }, { 0, -0.000005f, 0 }, { 0 }, 0, {}, -1 },

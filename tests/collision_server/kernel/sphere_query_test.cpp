@@ -24,13 +24,16 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // 0 and 1: the same large floor at y = 0; 2 and 3: the same small floor triangle at y = 0 with
-// corners (0, 0, 0), (0, 0, 4) and (4, 0, 0).
+// corners (0, 0, 0), (0, 0, 4) and (4, 0, 0); 4 and 5: that triangle raised to y = 0.2, and for 4
+// also moved to z = -0.3, so that their edges c->a lie nearer to BESIDE_EDGE_START than face 2's.
 const std::vector<CollisionFace> &floors() {
 	static const std::vector<CollisionFace> faces = {
 		kernel_test::floor_face(0.0f, 7),
 		kernel_test::floor_face(0.0f, 8),
 		kernel_test::make_face({ 0, 0, 0 }, { 0, 0, 4 }, { 4, 0, 0 }, 9),
 		kernel_test::make_face({ 0, 0, 0 }, { 0, 0, 4 }, { 4, 0, 0 }, 10),
+		kernel_test::make_face({ 0, 0.2f, -0.3f }, { 0, 0.2f, 3.7f }, { 4, 0.2f, -0.3f }, 11),
+		kernel_test::make_face({ 0, 0.2f, 0 }, { 0, 0.2f, 4 }, { 4, 0.2f, 0 }, 12),
 	};
 	return faces;
 }
@@ -61,6 +64,11 @@ const Float3 EDGE_NORMAL = unit({ 0, 0.5f, -0.5f });
 const Float3 BESIDE_CORNER_START{ -1, 2, -1 };
 const Float3 BESIDE_CORNER_END{ -0.5f, 0.5f, -0.5f };
 const Float3 CORNER_NORMAL = unit({ -0.5f, 0.5f, -0.5f });
+// From above the small triangle, at the same distance sqrt(5) from its edges a->b (nearest point
+// (0, 0, 1)) and c->a (nearest point (1, 0, 0)), to an end within radius 0.5 of (0, 0, 1) only.
+const Float3 EDGE_TIE_START{ 1, 2, 1 };
+const Float3 EDGE_TIE_END{ -0.3f, 0.3f, 1 };
+const Float3 EDGE_TIE_NORMAL = unit({ -0.3f, 0.3f, 0 });
 
 const SphereCase SPHERE_CASES[] = {
 	{ "straight down onto the middle of a floor", { 1, 2, 2 }, { 1, 0.5f, 2 }, 1.0, { 0 }, 0, true, { 1, 0, 2 }, UP, 2.0, { 1, 1, 2 } },
@@ -75,6 +83,12 @@ const SphereCase SPHERE_CASES[] = {
 	{ "end just beyond radius above the floor", { 1, 3, 2 }, { 1, 1.000005f, 2 }, 1.0, { 0 }, -1, true, {}, {}, 0, {} },
 	{ "path meets the plane outside the face, away from its edges", { 20, 5, 20 }, { 20, 0.5f, 20 }, 1.0, { 0 }, -1, true, {}, {}, 0, {} },
 	{ "edge farther than radius from the end", BESIDE_EDGE_START, { 2, 0.5f, -1.0f }, 1.0, { 2 }, -1, true, {}, {}, 0, {} },
+	{ "two edges equally near the start: the earlier edge is taken", EDGE_TIE_START, EDGE_TIE_END, 0.5, { 2 }, 2, true, { 0, 0, 1 },
+			EDGE_TIE_NORMAL, double(std::sqrt(5.0f)), { EDGE_TIE_NORMAL.x * 0.5f, EDGE_TIE_NORMAL.y * 0.5f, 1 } },
+	// An edge contact needs the end centre strictly more than the tolerance in front of the plane.
+	{ "end centre on the plane beside an edge", BESIDE_EDGE_START, { 2, 0, -0.5f }, 1.0, { 2 }, -1, true, {}, {}, 0, {} },
+	{ "end centre within the tolerance in front beside an edge", BESIDE_EDGE_START, { 2, 0.000005f, -0.5f }, 1.0, { 2 }, -1, true, {}, {}, 0, {} },
+	{ "end centre just beyond the tolerance in front beside an edge", BESIDE_EDGE_START, { 2, 0.00002f, -0.5f }, 1.0, { 2 }, 2, false, {}, {}, 0, {} },
 	{ "starting and ending behind", { 1, -3, 2 }, { 1, -0.5f, 2 }, 1.0, { 0 }, -1, true, {}, {}, 0, {} },
 	{ "moving away from the front", { 1, 0.5f, 2 }, { 1, 3, 2 }, 1.0, { 0 }, -1, true, {}, {}, 0, {} },
 	{ "radius zero meets the plane like a ray", { 1, 2, 1 }, { 1, -1, 1 }, 0.0, { 0 }, 0, true, { 1, 0, 1 }, UP, 2.0, { 1, 0, 1 } },
@@ -85,10 +99,16 @@ const SphereCase SPHERE_CASES[] = {
 			double(std::sqrt(4.25f)), { 2, EDGE_NORMAL.y, EDGE_NORMAL.z } },
 	{ "a nearer interior contact replaces an edge contact", BESIDE_EDGE_START, BESIDE_EDGE_END, 1.0, { 2, 0 }, 0, true, { 2, 0, -0.5f }, UP,
 			2.0, { 2, 1, -0.5f } },
+	{ "a nearer edge contact replaces an interior one", BESIDE_EDGE_START, BESIDE_EDGE_END, 1.0, { 0, 5 }, 5, false, {}, {}, 0, {} },
+	// Face 2's edge normal has dot 0.707 with its face normal, face 4's 0.832 and face 5's 0.514.
+	{ "a nearer edge contact closer to its face normal does not replace an edge contact", BESIDE_EDGE_START, BESIDE_EDGE_END, 1.0, { 2, 4 },
+			2, true, { 2, 0, 0 }, EDGE_NORMAL, double(std::sqrt(4.25f)), { 2, EDGE_NORMAL.y, EDGE_NORMAL.z } },
+	{ "a nearer edge contact farther from its face normal replaces an edge contact", BESIDE_EDGE_START, BESIDE_EDGE_END, 1.0, { 2, 5 }, 5,
+			false, {}, {}, 0, {} },
 	{ "a farther edge contact does not replace an interior one", BESIDE_EDGE_START, BESIDE_EDGE_END, 1.0, { 0, 2 }, 0, true, { 2, 0, -0.5f },
 			UP, 2.0, { 2, 1, -0.5f } },
 	{ "no indices", { 1, 2, 2 }, { 1, 0.5f, 2 }, 1.0, {}, -1, true, {}, {}, 0, {} },
-	{ "only indices outside the table", { 1, 2, 2 }, { 1, 0.5f, 2 }, 1.0, { -1, 4, std::numeric_limits<int64_t>::max() }, -1, true, {}, {}, 0, {} },
+	{ "only indices outside the table", { 1, 2, 2 }, { 1, 0.5f, 2 }, 1.0, { -1, 6, std::numeric_limits<int64_t>::max() }, -1, true, {}, {}, 0, {} },
 	// Input that would make non-finite contacts is refused.
 	{ "a negative radius", { 1, 2, 2 }, { 1, 0.5f, 2 }, -1.0, { 0 }, -1, true, {}, {}, 0, {} },
 	{ "a NaN radius", { 1, 2, 2 }, { 1, 0.5f, 2 }, std::numeric_limits<double>::quiet_NaN(), { 0 }, -1, true, {}, {}, 0, {} },
