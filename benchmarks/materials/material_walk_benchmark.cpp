@@ -38,11 +38,8 @@ struct CachedScene {
 		Ref<ShaderMaterial> material = memnew(ShaderMaterial);
 		material->set_meta("mirn_base_kind", String("opaque"));
 		material->set_meta("mirn_source_material", Dictionary());
-		Ref<ArrayMesh> mesh = memnew(ArrayMesh);
-		Array arrays;
-		arrays.resize(Mesh::ARRAY_MAX);
+		const Ref<ArrayMesh> mesh = stand_in::mesh_with_surfaces(2);
 		for (int surface = 0; surface < 2; surface++) {
-			mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, arrays);
 			mesh->surface_set_material(surface, material);
 		}
 

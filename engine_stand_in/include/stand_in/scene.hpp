@@ -1,9 +1,13 @@
 #pragma once
 
-// Stand-in scenes for tests: a scene tree with its root node, and the end of a frame.
-// Library code never includes this header.
+// Stand-in scenes for tests: a scene tree with its root node, meshes of a given surface count,
+// and the end of a frame. Library code never includes this header.
+
+#include <godot_cpp/classes/array_mesh.hpp>
+#include <godot_cpp/classes/ref.hpp>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace godot {
 class Node;
@@ -28,6 +32,9 @@ private:
 	SceneTree *scene_tree = nullptr;
 	Node *root_node = nullptr;
 };
+
+// An ArrayMesh of p_count surfaces, none of them with a material.
+Ref<ArrayMesh> mesh_with_surfaces(int32_t p_count);
 
 // Ends the frame: frees, in the order queued, every node queued with queue_free that is still
 // alive. Answers how many it freed.

@@ -8,6 +8,7 @@
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/classes/visual_instance3d.hpp>
+#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
@@ -34,15 +35,15 @@ protected:
 	stand_in::TestSceneTree scene;
 };
 
-Ref<ArrayMesh> mesh_with_surfaces(int p_count) {
-	Ref<ArrayMesh> mesh = memnew(ArrayMesh);
-	Array arrays;
-	arrays.resize(Mesh::ARRAY_MAX);
-	for (int i = 0; i < p_count; i++) {
-		mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, arrays);
-	}
-	return mesh;
-}
+using stand_in::mesh_with_surfaces;
+
+// A class another extension derives from an engine class.
+class DerivedMeshInstance : public MeshInstance3D {
+	GDCLASS(DerivedMeshInstance, MeshInstance3D)
+
+protected:
+	static void _bind_methods() {}
+};
 
 TEST_F(SceneClassesTest, ClassTreeAnswersEveryAncestor) {
 	MeshInstance3D *node = memnew(MeshInstance3D);
@@ -63,6 +64,20 @@ TEST_F(SceneClassesTest, ClassTreeAnswersEveryAncestor) {
 		EXPECT_TRUE(material->is_class(ancestor)) << ancestor;
 	}
 	EXPECT_FALSE(material->is_class("Node"));
+
+	// A derived extension class answers its own name, and is_class and cast_to agree on every
+	// engine ancestor.
+	DerivedMeshInstance *derived = memnew(DerivedMeshInstance);
+	Object *as_object = derived;
+	EXPECT_EQ(derived->get_class(), String("DerivedMeshInstance"));
+	EXPECT_TRUE(derived->is_class("DerivedMeshInstance"));
+	for (const char *ancestor : { "MeshInstance3D", "GeometryInstance3D", "Node3D", "Node" }) {
+		EXPECT_TRUE(derived->is_class(ancestor)) << ancestor;
+	}
+	EXPECT_EQ(Object::cast_to<MeshInstance3D>(as_object), derived);
+	EXPECT_EQ(Object::cast_to<Node3D>(as_object), derived);
+	EXPECT_FALSE(derived->is_class("RefCounted"));
+	memdelete(derived);
 }
 
 TEST_F(SceneClassesTest, AddedSubtreeEntersAndLeavesTheTree) {

@@ -1,7 +1,8 @@
-// The stand-in's SceneTree, the tests' scene trees and the end-of-frame deletion queue.
+// The stand-in's SceneTree, the tests' scene trees and meshes, and the end-of-frame deletion queue.
 
 #include "deletion_queue.hpp"
 
+#include <godot_cpp/classes/array_mesh.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -62,6 +63,16 @@ std::size_t queued_deletion_count() {
 	DeletionQueue &queue = deletion_queue();
 	std::lock_guard<std::mutex> lock(queue.mutex);
 	return queue.object_ids.size();
+}
+
+Ref<ArrayMesh> mesh_with_surfaces(int32_t p_count) {
+	Ref<ArrayMesh> mesh = memnew(ArrayMesh);
+	Array arrays;
+	arrays.resize(Mesh::ARRAY_MAX);
+	for (int32_t i = 0; i < p_count; i++) {
+		mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, arrays);
+	}
+	return mesh;
 }
 
 TestSceneTree::TestSceneTree() :
