@@ -36,7 +36,8 @@ enum : int32_t {
 };
 
 const Color DEFAULT_LOCAL(0.25f, 0.5f, 0.75f, 0.5f);
-constexpr int64_t DEFAULT_BAND = 0;
+// Not the band a stored context starts with, so that a root that missed the walk's default shows.
+constexpr int64_t DEFAULT_BAND = 3;
 
 // A plan built node by node in pre-order; each node names its parent's index, and the nodes are
 // also put into a scene tree with that shape.
@@ -108,14 +109,21 @@ protected:
 	}
 	void TearDown() override { expect_no_engine_messages(); }
 
-	// A one-surface mesh node with an entry in bound; it binds unless its entry is taken away.
-	MeshInstance3D *bindable() {
-		MeshInstance3D *node = bindable_mesh_node(1);
+	// A one-surface mesh node whose material is of the walk's default band, with an entry in bound;
+	// it binds unless its entry is taken away or it inherits another band.
+	template <class T = MeshInstance3D>
+	T *bindable() {
+		T *node = refused<T>();
 		add_entry(bound, node, nil_cache());
 		return node;
 	}
-	// A mesh node that the binding refuses: it has no entry.
-	MeshInstance3D *refused() { return bindable_mesh_node(1); }
+	// The same mesh node without an entry, so that the binding refuses it.
+	template <class T = MeshInstance3D>
+	T *refused() {
+		T *node = bindable_mesh_node<T>(1);
+		surface_material(node, 0)->set_meta("mirn_render_band", DEFAULT_BAND);
+		return node;
+	}
 
 	Ref<OstrelMaterialWalk> begin(const Dictionary &p_plan, bool p_actor = false, bool p_visible_only = false) {
 		return Ref<OstrelMaterialWalk>(binding->begin_walk(p_plan, bound, p_actor, DEFAULT_LOCAL, DEFAULT_BAND, p_visible_only, 0.25, false));
@@ -206,10 +214,13 @@ TEST_F(MaterialsWalkTest, FlaggedMetadataOverridesTheInheritedContext) {
 		int32_t flags;
 		std::function<void(Node &)> prepare;
 		Array context;
+		bool walk_actor = false; // the actor flag begin_walk gives the roots
 	};
 	const Color red(1.0f, 0.0f, 0.0f, 0.5f);
+	const Color dim(0.8f, 0.4f, 0.2f, 0.8f);
 	const Case cases[] = {
-		{ "no flags", 0, [](Node &) {}, context(false, DEFAULT_LOCAL, 0) },
+		{ "no flags", 0, [](Node &) {}, context(false, DEFAULT_LOCAL, DEFAULT_BAND) },
+		{ "no flags keep the walk's actor", 0, [](Node &) {}, context(true, DEFAULT_LOCAL, DEFAULT_BAND), true },
 		{ "band", RENDER_BAND, [](Node &n) { n.set_meta("mirn_render_band", int64_t(7)); }, context(false, DEFAULT_LOCAL, 7) },
 		{ "sfx pass replaces the read band", RENDER_BAND | SFX_PASS, [](Node &n) {
 			 n.set_meta("mirn_render_band", int64_t(7));
@@ -221,19 +232,27 @@ TEST_F(MaterialsWalkTest, FlaggedMetadataOverridesTheInheritedContext) {
 			 n.set_meta("mirn_sfx_pass", int64_t(0));
 		 },
 				context(false, DEFAULT_LOCAL, 7) },
-		{ "sfx pass missing", SFX_PASS, [](Node &) {}, context(false, DEFAULT_LOCAL, 0) },
-		{ "actor lighting", ACTOR_LIGHTING, [](Node &n) { n.set_meta("mirn_actor_lighting", int64_t(1)); }, context(true, DEFAULT_LOCAL, 0) },
-		{ "local diffuse", LOCAL_DIFFUSE, [red](Node &n) { n.set_meta("mirn_local_diffuse", red); }, context(false, red, 0) },
+		{ "sfx pass missing", SFX_PASS, [](Node &) {}, context(false, DEFAULT_LOCAL, DEFAULT_BAND) },
+		{ "actor lighting", ACTOR_LIGHTING, [](Node &n) { n.set_meta("mirn_actor_lighting", int64_t(1)); }, context(true, DEFAULT_LOCAL, DEFAULT_BAND) },
+		{ "actor lighting missing clears the walk's actor", ACTOR_LIGHTING, [](Node &) {}, context(false, DEFAULT_LOCAL, DEFAULT_BAND), true },
+		{ "local diffuse", LOCAL_DIFFUSE, [red](Node &n) { n.set_meta("mirn_local_diffuse", red); }, context(false, red, DEFAULT_BAND) },
 		{ "diffuse scale halves all four channels", DIFFUSE_SCALE, [](Node &n) { n.set_meta("mirn_diffuse_scale", 0.5); },
-				context(false, Color(0.125f, 0.25f, 0.375f, 0.25f), 0) },
+				context(false, Color(0.125f, 0.25f, 0.375f, 0.25f), DEFAULT_BAND) },
 		{ "diffuse scale as an int", DIFFUSE_SCALE, [](Node &n) { n.set_meta("mirn_diffuse_scale", int64_t(2)); },
-				context(false, Color(0.5f, 1.0f, 1.5f, 1.0f), 0) },
+				context(false, Color(0.5f, 1.0f, 1.5f, 1.0f), DEFAULT_BAND) },
 		{ "scale after the colour", LOCAL_DIFFUSE | DIFFUSE_SCALE, [red](Node &n) {
 			 n.set_meta("mirn_local_diffuse", red);
 			 n.set_meta("mirn_diffuse_scale", 0.5);
 		 },
-				context(false, Color(0.5f, 0.0f, 0.0f, 0.25f), 0) },
-		{ "flags above the low byte are ignored", 0x100 | 0x4000, [](Node &) {}, context(false, DEFAULT_LOCAL, 0) },
+				context(false, Color(0.5f, 0.0f, 0.0f, 0.25f), DEFAULT_BAND) },
+		// The scale is rounded to single precision before it multiplies: 0.8f * 0.1 in double
+		// precision would round to another float.
+		{ "scale rounded before multiplying", LOCAL_DIFFUSE | DIFFUSE_SCALE, [dim](Node &n) {
+			 n.set_meta("mirn_local_diffuse", dim);
+			 n.set_meta("mirn_diffuse_scale", 0.1);
+		 },
+				context(false, Color(0.8f * 0.1f, 0.4f * 0.1f, 0.2f * 0.1f, 0.8f * 0.1f), DEFAULT_BAND) },
+		{ "flags above the low byte are ignored", 0x100 | 0x4000, [](Node &) {}, context(false, DEFAULT_LOCAL, DEFAULT_BAND) },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -242,7 +261,7 @@ TEST_F(MaterialsWalkTest, FlaggedMetadataOverridesTheInheritedContext) {
 		c.prepare(*parent);
 		const int parent_index = plan.add(parent, -1, c.flags);
 		plan.add(refused(), parent_index);
-		const Ref<OstrelMaterialWalk> walk = begin(plan.plan());
+		const Ref<OstrelMaterialWalk> walk = begin(plan.plan(), c.walk_actor);
 
 		EXPECT_EQ(advance(walk), 1);
 		EXPECT_EQ(walk->current(), c.context);
@@ -329,7 +348,9 @@ TEST_F(MaterialsWalkTest, SkippedSubtreesAreNeitherBoundNorStored) {
 		EXPECT_EQ(lights[0] == Color(0, 0, 0, 1), c.skipped);
 		EXPECT_EQ(lights[1] == Color(0, 0, 0, 1), c.skipped);
 		EXPECT_EQ(lights[2], DEFAULT_LOCAL);
-		EXPECT_EQ(bands[0], 0);
+		EXPECT_EQ(bands[0], c.skipped ? 0 : DEFAULT_BAND);
+		EXPECT_EQ(bands[1], c.skipped ? 0 : DEFAULT_BAND);
+		EXPECT_EQ(bands[2], DEFAULT_BAND);
 	}
 }
 
@@ -369,6 +390,13 @@ TEST_F(MaterialsWalkTest, ChildrenBindWithTheContextTheirAncestorsPassDown) {
 	const PackedByteArray actors = walk->contexts().get(String("actors"), Variant());
 	EXPECT_EQ(actors.size(), 3);
 	EXPECT_EQ(actors[1], 1);
+}
+
+TEST_F(MaterialsWalkTest, MeshNodesOfDerivedClassesAreBound) {
+	DerivedMeshInstance *node = bindable<DerivedMeshInstance>();
+	builder.add(node);
+	EXPECT_EQ(advance(begin(builder.plan())), DONE);
+	EXPECT_EQ(parameter_writes(node).size(), 6u);
 }
 
 TEST_F(MaterialsWalkTest, RefusedNodeStopsTheWalkWhichResumesAfterIt) {
@@ -528,7 +556,7 @@ TEST_F(MaterialsWalkTest, WalkKeepsItsBindingAlive) {
 
 TEST_F(MaterialsWalkTest, EachAdvanceBindsWithTheEntriesAndValuesItIsGiven) {
 	builder.add(refused());
-	MeshInstance3D *node = bindable_mesh_node(1);
+	MeshInstance3D *node = refused();
 	builder.add(node);
 	const Ref<OstrelMaterialWalk> walk = begin(builder.plan());
 	EXPECT_EQ(advance(walk), 0);

@@ -7,6 +7,7 @@
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/script.hpp>
 #include <godot_cpp/classes/shader_material.hpp>
+#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/color.hpp>
@@ -14,6 +15,7 @@
 #include <godot_cpp/variant/vector4.hpp>
 #include <stand_in/engine_log.hpp>
 #include <stand_in/engine_writes.hpp>
+#include <stand_in/scene.hpp>
 
 #include <gtest/gtest.h>
 
@@ -24,15 +26,15 @@ namespace materials_test {
 
 using namespace godot;
 
-inline Ref<ArrayMesh> mesh_with_surfaces(int p_count) {
-	Ref<ArrayMesh> mesh = memnew(ArrayMesh);
-	Array arrays;
-	arrays.resize(Mesh::ARRAY_MAX);
-	for (int i = 0; i < p_count; i++) {
-		mesh->add_surface_from_arrays(Mesh::PRIMITIVE_TRIANGLES, arrays);
-	}
-	return mesh;
-}
+using stand_in::mesh_with_surfaces;
+
+// A mesh node class that another extension derives from the engine's.
+class DerivedMeshInstance : public MeshInstance3D {
+	GDCLASS(DerivedMeshInstance, MeshInstance3D)
+
+protected:
+	static void _bind_methods() {}
+};
 
 // A material the fast path accepts in band 0: a named kind and a source-material Dictionary.
 inline Ref<ShaderMaterial> bindable_material() {
@@ -42,9 +44,10 @@ inline Ref<ShaderMaterial> bindable_material() {
 	return material;
 }
 
-// A mesh node whose every surface has its own bindable material.
-inline MeshInstance3D *bindable_mesh_node(int p_surfaces) {
-	MeshInstance3D *node = memnew(MeshInstance3D);
+// A mesh node (of class T) whose every surface has its own bindable material.
+template <class T = MeshInstance3D>
+T *bindable_mesh_node(int p_surfaces) {
+	T *node = memnew(T);
 	const Ref<ArrayMesh> mesh = mesh_with_surfaces(p_surfaces);
 	for (int surface = 0; surface < p_surfaces; surface++) {
 		mesh->surface_set_material(surface, bindable_material());

@@ -6,7 +6,9 @@
 #include <godot_cpp/classes/material.hpp>
 #include <stand_in/scene.hpp>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace godot;
 using namespace materials_test;
@@ -72,38 +74,63 @@ TEST_F(MaterialsTryBindTest, CacheHoldingTheWantedValuesWritesNothing) {
 }
 
 TEST_F(MaterialsTryBindTest, OnlyDifferingSlotsAreWritten) {
+	const char *const names[] = { "source_lit", "source_actor", "local_diffuse", "scene_ambient", "encoded_target", "debug_unlit" };
 	struct Case {
 		const char *name;
-		Variant cached; // slot 3's cached value
+		int slot;
+		Variant cached;
 	};
-	// Values of another type never equal the wanted float, even when they compare equal as numbers.
+	// Values of another type never equal the wanted value, even when they compare equal as numbers
+	// or hold the same components.
 	const Case cases[] = {
-		{ "int zero for float zero", Variant(int64_t(0)) },
-		{ "other float", Variant(0.5) },
-		{ "nil", Variant() },
+		{ "int zero for float zero", 3, Variant(int64_t(0)) },
+		{ "other float", 3, Variant(0.5) },
+		{ "nil", 3, Variant() },
+		{ "int one for true", 0, Variant(int64_t(1)) },
+		{ "int zero for false", 1, Variant(int64_t(0)) },
+		{ "Color for the Vector4", 2, Variant(Color(LOCAL.r, LOCAL.g, LOCAL.b, 1.0f)) },
+		{ "Vector4 carrying the local alpha", 2, Variant(Vector4(LOCAL.r, LOCAL.g, LOCAL.b, LOCAL.a)) },
+		{ "text for true", 4, Variant(String("true")) },
+		{ "true for false", 5, Variant(true) },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		MeshInstance3D *node = add_node();
-		Array cache = expected_cache(true, false, LOCAL, 0.0, false);
-		cache[3] = c.cached;
+		const Array wanted = expected_cache(true, false, LOCAL, 0.0, false);
+		Array cache = wanted.duplicate();
+		cache[c.slot] = c.cached;
 		entry[String("parameters")] = cache;
 
 		EXPECT_TRUE(try_bind(node, false, 0, 0.0));
-		EXPECT_EQ(parameter_writes(node), std::vector<std::string>{ "scene_ambient" });
-		EXPECT_EQ(cache_of(entry)[3].get_type(), Variant::FLOAT);
-		EXPECT_EQ(cache_of(entry), expected_cache(true, false, LOCAL, 0.0, false));
-		EXPECT_EQ(cache[3], c.cached);
+		EXPECT_EQ(parameter_writes(node), std::vector<std::string>{ names[c.slot] });
+		EXPECT_EQ(cache_of(entry)[c.slot].get_type(), wanted[c.slot].get_type());
+		EXPECT_EQ(cache_of(entry), wanted);
+		EXPECT_EQ(cache[c.slot], c.cached);
 	}
 }
 
-TEST_F(MaterialsTryBindTest, NaNAmbientNeverEqualsTheCacheAndIsWrittenEveryCall) {
-	MeshInstance3D *node = add_node(1);
-	const double nan = std::numeric_limits<double>::quiet_NaN();
-	EXPECT_TRUE(try_bind(node, false, 0, nan));
-	stand_in::clear_engine_writes();
-	EXPECT_TRUE(try_bind(node, false, 0, nan));
-	EXPECT_EQ(parameter_writes(node), std::vector<std::string>{ "scene_ambient" });
+TEST_F(MaterialsTryBindTest, NaNNeverEqualsTheCacheAndIsWrittenEveryCall) {
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	struct Case {
+		const char *name;
+		double ambient;
+		Color local;
+		std::vector<std::string> rewritten;
+	};
+	const Case cases[] = {
+		{ "ambient", double(nan), LOCAL, { "scene_ambient" } },
+		{ "red of the local colour", AMBIENT, Color(nan, 0.25f, 0.125f, 0.75f), { "local_diffuse" } },
+		// The alpha never reaches the shader, so a NaN there compares equal.
+		{ "alpha of the local colour", AMBIENT, Color(0.5f, 0.25f, 0.125f, nan), {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		MeshInstance3D *node = add_node(1);
+		EXPECT_TRUE(binding->try_bind(node, bound, false, c.local, 0, c.ambient, false));
+		stand_in::clear_engine_writes();
+		EXPECT_TRUE(binding->try_bind(node, bound, false, c.local, 0, c.ambient, false));
+		EXPECT_EQ(parameter_writes(node), c.rewritten);
+	}
 }
 
 TEST_F(MaterialsTryBindTest, SurfacesWithoutAnActiveMaterialAddNothing) {
