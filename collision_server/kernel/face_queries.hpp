@@ -112,8 +112,9 @@ inline Float3 unit_or_zero(Float3 p_v) {
 }
 
 // One sphere sweep: the sphere's path, and the best contact found so far. A later interior contact
-// replaces the result when it is not farther; a later edge contact must also meet its face at a
-// smaller angle than every edge contact accepted before it.
+// replaces the result when it is not farther; a later edge contact must also have an edge normal
+// that leans further from its face normal (a smaller dot product) than that of every edge contact
+// accepted before it.
 class SphereSweep {
 public:
 	SphereSweep(Float3 p_start, Float3 p_end, double p_radius) :
