@@ -48,10 +48,6 @@ private:
 	int32_t count = 0;
 };
 
-bool is_bool_true(const Variant &p_value) {
-	return p_value.get_type() == Variant::BOOL && p_value.booleanize();
-}
-
 // The material's kind is named, and is not one the fast path leaves to the caller.
 bool has_bindable_kind(const BindingKeys &p_keys, const Material &p_material) {
 	const Variant kind = p_material.get_meta(p_keys.mirn_base_kind, String());
@@ -76,7 +72,8 @@ bool read_surface_material(const BindingKeys &p_keys, Material *p_material, int6
 	if (!has_bindable_kind(p_keys, *p_material) || !is_in_band(p_keys, *p_material, p_band)) {
 		return false;
 	}
-	if (p_material->has_meta(p_keys.mirn_encoded_capable) && !is_bool_true(shader_material->get_shader_parameter(p_keys.source_encoded_target))) {
+	// Engine value equality: only the bool true passes, not 1 or a non-empty text.
+	if (p_material->has_meta(p_keys.mirn_encoded_capable) && shader_material->get_shader_parameter(p_keys.source_encoded_target) != Variant(true)) {
 		return false;
 	}
 	const Variant source = meta_or_nil(*p_material, p_keys.mirn_source_material);

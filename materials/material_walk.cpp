@@ -205,7 +205,8 @@ OstrelMaterialWalk::Visit OstrelMaterialWalk::visit(int64_t p_index, int64_t p_p
 
 Array OstrelMaterialWalk::current() const {
 	Array context;
-	if (current_index < 0 || current_index >= nodes.size() || current_index >= static_cast<int64_t>(actors.size())) {
+	// The stored contexts cover every node of the plan; the caller may have shrunk its node Array.
+	if (current_index < 0 || current_index >= nodes.size()) {
 		return context;
 	}
 	context.append(actors[current_index] != 0);

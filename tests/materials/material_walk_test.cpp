@@ -495,8 +495,11 @@ TEST_F(MaterialsWalkTest, ChangedNodeArraySizeIsHandled) {
 	builder.nodes.append(builder.nodes[0]);
 	EXPECT_EQ(advance(grown), MALFORMED);
 	EXPECT_EQ(grown->pending(), 2);
+	EXPECT_EQ(grown->current(), context(false, DEFAULT_LOCAL, DEFAULT_BAND));
+	// Shrunk below the last stored node, the walk is done and has no current node.
 	builder.nodes.resize(1);
 	EXPECT_EQ(advance(grown), DONE);
+	EXPECT_TRUE(grown->current().is_empty());
 }
 
 TEST_F(MaterialsWalkTest, ContextsHoldEveryNodeInPlanOrder) {

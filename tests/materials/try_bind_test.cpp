@@ -315,18 +315,22 @@ TEST_F(MaterialsTryBindTest, ActiveMaterialDecidesWhatIsChecked) {
 }
 
 TEST_F(MaterialsTryBindTest, ManySurfacesAreAllChecked) {
-	// Past the in-place capacity of surface flags: the last surface still counts.
-	MeshInstance3D *node = add_node(40);
-	Dictionary unlit;
-	unlit[String("default_lit")] = false;
-	surface_material(node, 39)->set_meta("mirn_source_material", unlit);
-	EXPECT_TRUE(try_bind(node));
-	EXPECT_EQ(cache_of(entry)[0], Variant(false));
-	const std::vector<std::string> writes = parameter_writes(node);
-	EXPECT_EQ(std::count(writes.begin(), writes.end(), "source_lit"), 2);
+	// At and past the in-place capacity of surface flags (8), and across a 32-flag word: the last
+	// surface's flag still counts, and a refusal there still refuses the node.
+	for (int surfaces : { 8, 9, 32, 33, 40 }) {
+		SCOPED_TRACE(surfaces);
+		MeshInstance3D *node = add_node(surfaces);
+		Dictionary unlit;
+		unlit[String("default_lit")] = false;
+		surface_material(node, surfaces - 1)->set_meta("mirn_source_material", unlit);
+		EXPECT_TRUE(try_bind(node));
+		EXPECT_EQ(cache_of(entry)[0], Variant(false));
+		const std::vector<std::string> writes = parameter_writes(node);
+		EXPECT_EQ(std::count(writes.begin(), writes.end(), "source_lit"), 2);
 
-	surface_material(node, 33)->set_meta("mirn_render_band", int64_t(9));
-	EXPECT_FALSE(try_bind(node));
+		surface_material(node, surfaces - 1)->set_meta("mirn_render_band", int64_t(9));
+		EXPECT_FALSE(try_bind(node));
+	}
 }
 
 TEST_F(MaterialsTryBindTest, TwoBindingsAnswerAlike) {
