@@ -143,6 +143,18 @@ TEST_F(StandInLifetime, MemdeleteFreesAnObjectAfterPredelete) {
 	EXPECT_EQ(Observed::predelete_count, 1);
 }
 
+TEST_F(StandInLifetime, MemnewOfOtherTypesAnswersAPointerWithItsArguments) {
+	static_assert(std::is_same_v<decltype(memnew(std::vector<int>(3, 7))), std::vector<int> *>);
+	std::vector<int> *values = memnew(std::vector<int>(3, 7));
+	EXPECT_EQ(*values, (std::vector<int>{ 7, 7, 7 }));
+	memdelete(values);
+
+	Ref<ObjectsTestChild> child;
+	child.instantiate();
+	EXPECT_TRUE(child.is_valid());
+	EXPECT_EQ(child->get_reference_count(), 1);
+}
+
 TEST_F(StandInLifetime, InstanceIdsAreNeverReusedAndMarkRefCounted) {
 	std::set<uint64_t> seen;
 	for (int i = 0; i < 100; i++) {
