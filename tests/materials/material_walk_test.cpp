@@ -517,6 +517,8 @@ TEST_F(MaterialsWalkTest, ContextsHoldEveryNodeInPlanOrder) {
 	EXPECT_EQ(keys[1], Variant(String("lights")));
 	EXPECT_EQ(keys[2], Variant(String("bands")));
 	EXPECT_EQ(contexts.get(String("actors"), Variant()).get_type(), Variant::PACKED_BYTE_ARRAY);
+	EXPECT_EQ(contexts.get(String("lights"), Variant()).get_type(), Variant::PACKED_COLOR_ARRAY);
+	EXPECT_EQ(contexts.get(String("bands"), Variant()).get_type(), Variant::PACKED_INT64_ARRAY);
 	const PackedByteArray actors = contexts.get(String("actors"), Variant());
 	const PackedColorArray lights = contexts.get(String("lights"), Variant());
 	const PackedInt64Array bands = contexts.get(String("bands"), Variant());

@@ -178,7 +178,10 @@ TEST(MaterialsRegistrationTest, ScriptsDriveAWalkThroughTheBoundMethods) {
 		materials_test::add_entry(bound, other, materials_test::nil_cache());
 		EXPECT_EQ(Engine::call(binding, "try_bind", other, bound, false, Color(), int64_t(0), 0.25, false), Variant(false));
 		EXPECT_EQ(Engine::call(binding, "try_bind", mesh_node, bound, false, Color(), int64_t(0), 0.25, false), Variant(true));
+		// A freed node never reaches the method: the call itself is refused.
+		const Variant freed(mesh_node);
 		memdelete(mesh_node);
+		EXPECT_FALSE(Engine::try_call(binding, "try_bind", freed, bound, false, Color(), int64_t(0), 0.25, false).ok());
 		memdelete(other);
 
 		Dictionary plan;
