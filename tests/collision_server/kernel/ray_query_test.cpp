@@ -23,10 +23,10 @@ namespace {
 constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-// 0 and 1: the same floor at y = 0; 2: a floor at y = 2.
+// 0 and 1: the same floor at y = 0; 2: a floor at y = 2; 3: the floor at y = 0 with a tall box.
 const std::vector<CollisionFace> &floors() {
 	static const std::vector<CollisionFace> faces = { kernel_test::floor_face(0.0f, 7), kernel_test::floor_face(0.0f, 8),
-		kernel_test::floor_face(2.0f, 9) };
+		kernel_test::floor_face(2.0f, 9), kernel_test::floor_face_with_tall_box(10) };
 	return faces;
 }
 
@@ -53,6 +53,9 @@ const RayCase RAY_CASES[] = {
 	{ "starting within the tolerance behind crosses before the start", { 0, -0.000005f, 0 }, { 0, -5, 0 }, { 0 }, -1, {}, 0 },
 	{ "ending within the tolerance behind hits near the end", { 0, 5, 0 }, { 0, -0.000005f, 0 }, { 0 }, 0, {}, -1 },
 	{ "ending within the tolerance in front stops short of the crossing", { 0, 5, 0 }, { 0, 0.000005f, 0 }, { 0 }, -1, {}, 0 },
+	// The same two with a box that reaches the segment: the crossing lies outside it.
+	{ "starting within the tolerance behind, the box reaching it", { 0, -0.000005f, 0 }, { 0, -5, 0 }, { 3 }, -1, {}, 0 },
+	{ "ending within the tolerance in front, the box reaching it", { 0, 5, 0 }, { 0, 0.000005f, 0 }, { 3 }, -1, {}, 0 },
 	{ "lying in the plane", { -1, 0, 0 }, { 1, 0, 0 }, { 0 }, -1, {}, 0 },
 	{ "lying within the tolerance of the plane", { -1, 0.000005f, 0 }, { 1, -0.000005f, 0 }, { 0 }, -1, {}, 0 },
 	{ "start equals end in front", { 0, 5, 0 }, { 0, 5, 0 }, { 0 }, -1, {}, 0 },
@@ -66,8 +69,8 @@ const RayCase RAY_CASES[] = {
 	{ "a tie goes to the face listed first again", { 0, 5, 0 }, { 0, -5, 0 }, { 0, 1 }, 0, { 0, 0, 0 }, 5.0 },
 	{ "a repeated index changes nothing", { 0, 5, 0 }, { 0, -5, 0 }, { 1, 1, 0, 1 }, 1, { 0, 0, 0 }, 5.0 },
 	{ "no indices", { 0, 5, 0 }, { 0, -5, 0 }, {}, -1, {}, 0 },
-	{ "only indices outside the table", { 0, 5, 0 }, { 0, -5, 0 }, { -1, 3, 100, std::numeric_limits<int64_t>::min() }, -1, {}, 0 },
-	{ "indices outside the table are skipped", { 0, 5, 0 }, { 0, -5, 0 }, { 3, -1, 0 }, 0, { 0, 0, 0 }, 5.0 },
+	{ "only indices outside the table", { 0, 5, 0 }, { 0, -5, 0 }, { -1, 4, 100, std::numeric_limits<int64_t>::min() }, -1, {}, 0 },
+	{ "indices outside the table are skipped", { 0, 5, 0 }, { 0, -5, 0 }, { 4, -1, 0 }, 0, { 0, 0, 0 }, 5.0 },
 	{ "a NaN start", { NaN, 5, 0 }, { 0, -5, 0 }, { 0 }, -1, {}, 0 },
 	{ "a NaN end", { 0, 5, 0 }, { 0, -5, NaN }, { 0 }, -1, {}, 0 },
 	{ "an infinite start", { INF, 5, 0 }, { 0, -5, 0 }, { 0 }, -1, {}, 0 },

@@ -26,14 +26,8 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 // 0 and 1: the same large floor at y = 0; 2 and 3: the same small floor triangle at y = 0 with
 // corners (0, 0, 0), (0, 0, 4) and (4, 0, 0); 4 and 5: that triangle raised to y = 0.2, and for 4
 // also moved to z = -0.3, so that their edges c->a lie nearer to BESIDE_EDGE_START than face 2's;
-// 6: the large floor with a box that reaches from y = -1 to y = 1, so that only the side rule
-// decides for a sphere that ends just above radius.
-CollisionFace floor_with_a_tall_box() {
-	CollisionFace face = kernel_test::floor_face(0.0f, 13);
-	face.minimum.y = -1.0f;
-	face.maximum.y = 1.0f;
-	return face;
-}
+// 6: the large floor with a box from y = -1 to y = 1, so that the side rule alone decides for a
+// sphere that ends just above radius.
 
 const std::vector<CollisionFace> &floors() {
 	static const std::vector<CollisionFace> faces = {
@@ -43,7 +37,7 @@ const std::vector<CollisionFace> &floors() {
 		kernel_test::make_face({ 0, 0, 0 }, { 0, 0, 4 }, { 4, 0, 0 }, 10),
 		kernel_test::make_face({ 0, 0.2f, -0.3f }, { 0, 0.2f, 3.7f }, { 4, 0.2f, -0.3f }, 11),
 		kernel_test::make_face({ 0, 0.2f, 0 }, { 0, 0.2f, 4 }, { 4, 0.2f, 0 }, 12),
-		floor_with_a_tall_box(),
+		kernel_test::floor_face_with_tall_box(13),
 	};
 	return faces;
 }
@@ -95,6 +89,9 @@ const SphereCase SPHERE_CASES[] = {
 			0, {} },
 	{ "end within radius plus the tolerance in front, the box reaching it", { 1, 3, 2 }, { 1, 1.000005f, 2 }, 1.0, { 6 }, 6, false, {}, {},
 			0, {} },
+	// Start just behind the floor, end just under radius above it: the path to the end moved back by
+	// radius runs parallel to the plane within the tolerance, so there is no crossing to test.
+	{ "the shifted path parallel to the plane", { 1, -0.000012f, 2 }, { 1, 0.999992f, 2 }, 1.0, { 0 }, -1, true, {}, {}, 0, {} },
 	{ "path meets the plane outside the face, away from its edges", { 20, 5, 20 }, { 20, 0.5f, 20 }, 1.0, { 0 }, -1, true, {}, {}, 0, {} },
 	{ "edge farther than radius from the end", BESIDE_EDGE_START, { 2, 0.5f, -1.0f }, 1.0, { 2 }, -1, true, {}, {}, 0, {} },
 	{ "two edges equally near the start: the earlier edge is taken", EDGE_TIE_START, EDGE_TIE_END, 0.5, { 2 }, 2, true, { 0, 0, 1 },

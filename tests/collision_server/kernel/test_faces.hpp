@@ -48,6 +48,15 @@ inline CollisionFace floor_face(float p_y = 0.0f, int64_t p_material = 7) {
 	return make_face({ -10.0f, p_y, -10.0f }, { -10.0f, p_y, 30.0f }, { 30.0f, p_y, -10.0f }, p_material);
 }
 
+// The same floor at y = 0 with a box reaching from y = -1 to y = 1: queries that end near the plane
+// pass its box test, so the side and segment rules alone decide.
+inline CollisionFace floor_face_with_tall_box(int64_t p_material) {
+	CollisionFace face = floor_face(0.0f, p_material);
+	face.minimum.y = -1.0f;
+	face.maximum.y = 1.0f;
+	return face;
+}
+
 inline ostrel::kernel::FaceTable make_table(const std::vector<CollisionFace> &p_faces) {
 	ostrel::kernel::FaceTable table;
 	table.load(static_cast<int64_t>(p_faces.size()), [&](int64_t p_index, CollisionFace &r_face) {
