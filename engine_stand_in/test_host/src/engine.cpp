@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace test_host {
 
@@ -81,23 +82,18 @@ GDExtensionInterfaceFunctionPtr host_get_proc_address(const char *p_name) {
 	if (loading.missing != nullptr && std::find(loading.missing->begin(), loading.missing->end(), name) != loading.missing->end()) {
 		return nullptr;
 	}
-	if (name == "print_error") {
-		return as_interface_function(&host_print_error);
-	}
-	if (name == "print_error_with_message") {
-		return as_interface_function(&host_print_error_with_message);
-	}
-	if (name == "print_warning") {
-		return as_interface_function(&host_print_warning);
-	}
-	if (name == "print_warning_with_message") {
-		return as_interface_function(&host_print_warning_with_message);
-	}
-	if (name == "get_godot_version2") {
-		return as_interface_function(&host_get_godot_version2);
-	}
-	if (name == "get_godot_version") {
-		return as_interface_function(&host_get_godot_version);
+	static const std::pair<const char *, GDExtensionInterfaceFunctionPtr> answered[] = {
+		{ "print_error", as_interface_function(&host_print_error) },
+		{ "print_error_with_message", as_interface_function(&host_print_error_with_message) },
+		{ "print_warning", as_interface_function(&host_print_warning) },
+		{ "print_warning_with_message", as_interface_function(&host_print_warning_with_message) },
+		{ "get_godot_version2", as_interface_function(&host_get_godot_version2) },
+		{ "get_godot_version", as_interface_function(&host_get_godot_version) },
+	};
+	for (const auto &[known, function] : answered) {
+		if (name == known) {
+			return function;
+		}
 	}
 	return as_interface_function(&host_unused_function);
 }
