@@ -155,9 +155,12 @@ OstrelMaterialWalk::Visit OstrelMaterialWalk::visit(int64_t p_index, int64_t p_p
 	if ((p_flags & FLAG_AUXILIARY_RENDER) && is_truthy(p_node, p_names.auxiliary_render)) {
 		return Visit::SKIP_SUBTREE;
 	}
-	const Node3D *node3d = Object::cast_to<Node3D>(&p_node);
-	if (visible_only && node3d != nullptr && !node3d->is_visible()) {
-		return Visit::SKIP_SUBTREE;
+	if (visible_only) {
+		// A node that is not a Node3D has no visibility of its own and is never hidden.
+		const Node3D *node3d = Object::cast_to<Node3D>(&p_node);
+		if (node3d != nullptr && !node3d->is_visible()) {
+			return Visit::SKIP_SUBTREE;
+		}
 	}
 	if ((p_flags & FLAG_CHARACTER_ONSCREEN) && !is_truthy(p_node, p_names.character_onscreen)) {
 		return Visit::SKIP_SUBTREE;
