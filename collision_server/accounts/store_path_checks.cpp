@@ -4,6 +4,8 @@
 
 namespace ostrel::accounts {
 
+namespace {
+
 bool contains_code_zero(const godot::String &p_text) {
 	const int64_t length = p_text.length();
 	for (int64_t i = 0; i < length; i++) {
@@ -13,6 +15,8 @@ bool contains_code_zero(const godot::String &p_text) {
 	}
 	return false;
 }
+
+} // namespace
 
 bool is_valid_lock_path(const godot::String &p_path) {
 	return p_path.is_absolute_path() && !contains_code_zero(p_path);

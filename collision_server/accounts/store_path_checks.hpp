@@ -9,9 +9,6 @@ class String;
 
 namespace ostrel::accounts {
 
-// True when any character of the text has the code 0.
-bool contains_code_zero(const godot::String &p_text);
-
 // A checkpoint lock path: absolute by the engine's rules, no character with code 0.
 bool is_valid_lock_path(const godot::String &p_path);
 

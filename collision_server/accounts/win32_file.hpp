@@ -14,7 +14,6 @@ using FileHandle = void *;
 
 // Windows error codes the callers tell apart.
 inline constexpr uint32_t k_error_file_not_found = 2;
-inline constexpr uint32_t k_error_path_not_found = 3;
 inline constexpr uint32_t k_error_sharing_violation = 32;
 inline constexpr uint32_t k_error_file_exists = 80;
 inline constexpr uint32_t k_error_already_exists = 183;
