@@ -5,6 +5,7 @@
 #include "accounts/checkpoint_lease.hpp"
 #include "support/child_process.hpp"
 #include "support/other_openers.hpp"
+#include "support/path_text.hpp"
 #include "support/result_text.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -25,10 +26,12 @@ namespace {
 
 using namespace godot;
 using ostrel::accounts::testing::ChildProcess;
+using ostrel::accounts::testing::forward_slashes;
 using ostrel::accounts::testing::OtherOpeners;
 using ostrel::accounts::testing::result_text;
 using ostrel::accounts::testing::ScratchFolder;
 using ostrel::accounts::testing::try_other_openers;
+using ostrel::accounts::testing::utf8;
 
 constexpr int64_t k_64_mib = 64 * 1024 * 1024;
 constexpr int64_t k_1_mib_and_128 = 1024 * 1024 + 128;
@@ -37,6 +40,7 @@ constexpr const char *k_ok = R"({"ok": true})";
 constexpr const char *k_unavailable = R"({"ok": false, "reason": "account_journal_unavailable"})";
 constexpr const char *k_in_use = R"({"ok": false, "reason": "account_store_in_use_or_unavailable"})";
 constexpr const char *k_capacity = R"({"ok": false, "reason": "account_journal_capacity"})";
+constexpr const char *k_changed = R"({"ok": false, "reason": "account_journal_changed"})";
 
 Ref<OstrelAccountJournal> new_journal() {
 	Ref<OstrelAccountJournal> journal = memnew(OstrelAccountJournal);
@@ -65,10 +69,6 @@ PackedByteArray filled_bytes(int64_t p_length, uint8_t p_value) {
 std::string read_text(const Dictionary &p_read) {
 	const PackedByteArray bytes = p_read["bytes"];
 	return std::string(reinterpret_cast<const char *>(bytes.ptr()), size_t(bytes.size()));
-}
-
-std::string utf8(const String &p_text) {
-	return p_text.utf8().get_data();
 }
 
 class accounts_journal : public ::testing::Test {
@@ -123,10 +123,7 @@ TEST_F(accounts_journal, MissingPolicyLeavesTheLockFileAndNoLease) {
 TEST_F(accounts_journal, DirectoryChecks) {
 	folder.make_folder("accounts/sub");
 	const std::string base = utf8(folder.text());
-	std::string forward = base;
-	for (char &c : forward) {
-		c = c == '\\' ? '/' : c;
-	}
+	const std::string forward = forward_slashes(base);
 	const String with_code_zero = directory + String::chr(0);
 	// A folder that passes the check holds no journal yet, so opening it answers this.
 	const char *passes = R"({"ok": false, "reason": "account_policy_missing"})";
@@ -212,14 +209,23 @@ TEST_F(accounts_journal, SizeMismatchTurnsTheJournalStale) {
 	ASSERT_EQ(result_text(journal->open(directory, true)), k_ok);
 	ASSERT_EQ(result_text(journal->append(bytes_of("0123456789"), 0)), R"({"ok": true, "size": 10})");
 
-	EXPECT_EQ(result_text(journal->append(bytes_of("late"), 0)), R"({"ok": false, "reason": "account_journal_changed"})");
+	EXPECT_EQ(result_text(journal->append(bytes_of("late"), 0)), k_changed);
 	EXPECT_EQ(result_text(journal->read()), k_unavailable);
 	EXPECT_EQ(result_text(journal->append(bytes_of("late"), 10)), k_unavailable);
 	EXPECT_EQ(result_text(journal->open(directory, false)), R"({"ok": false, "reason": "account_journal_already_open"})");
 	// Stale still holds the store.
 	EXPECT_EQ(result_text(new_journal()->open(directory, false)), k_in_use);
-
 	journal->close();
+
+	// Short of the file or beyond it, up to the largest size the limits let through: every size
+	// but the file's own turns the journal stale.
+	for (const int64_t stale_size : { int64_t(9), int64_t(11), k_64_mib - 4 }) {
+		ASSERT_EQ(result_text(journal->open(directory, false)), k_ok);
+		EXPECT_EQ(result_text(journal->append(bytes_of("late"), stale_size)), k_changed) << "at " << stale_size;
+		EXPECT_EQ(result_text(journal->read()), k_unavailable) << "at " << stale_size;
+		journal->close();
+	}
+
 	ASSERT_EQ(result_text(journal->open(directory, false)), k_ok);
 	EXPECT_EQ(read_text(journal->read()), "0123456789");
 	EXPECT_EQ(result_text(journal->append(bytes_of("late"), 10)), R"({"ok": true, "size": 14})");

@@ -3,6 +3,7 @@
 #include "accounts/checkpoint_lease.hpp"
 #include "support/child_process.hpp"
 #include "support/other_openers.hpp"
+#include "support/path_text.hpp"
 #include "support/result_text.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -19,10 +20,12 @@ namespace {
 
 using namespace godot;
 using ostrel::accounts::testing::ChildProcess;
+using ostrel::accounts::testing::forward_slashes;
 using ostrel::accounts::testing::OtherOpeners;
 using ostrel::accounts::testing::result_text;
 using ostrel::accounts::testing::ScratchFolder;
 using ostrel::accounts::testing::try_other_openers;
+using ostrel::accounts::testing::utf8;
 
 constexpr const char *k_ok = R"({"ok": true})";
 constexpr const char *k_in_use = R"({"ok": false, "reason": "checkpoint_in_use", "os_error": 32})";
@@ -35,10 +38,6 @@ Ref<OstrelCheckpointLease> new_lease() {
 std::string file_contents(const std::filesystem::path &p_file) {
 	std::ifstream in(p_file, std::ios::binary);
 	return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string utf8(const String &p_text) {
-	return p_text.utf8().get_data();
 }
 
 class accounts_checkpoint_lease : public ::testing::Test {
@@ -92,10 +91,7 @@ TEST_F(accounts_checkpoint_lease, EverySpellingOfTheHeldPathCollides) {
 	ASSERT_EQ(result_text(holder->acquire(lock_path)), k_ok);
 
 	const std::string base = utf8(folder.text());
-	std::string forward = base;
-	for (char &c : forward) {
-		c = c == '\\' ? '/' : c;
-	}
+	const std::string forward = forward_slashes(base);
 	const std::string spellings[] = {
 		forward + "/checkpoint.lock",
 		base + "\\sub\\..\\checkpoint.lock",
@@ -146,11 +142,26 @@ TEST_F(accounts_checkpoint_lease, RefusedPathsCreateNothing) {
 	EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
-TEST_F(accounts_checkpoint_lease, MissingParentFolder) {
-	Ref<OstrelCheckpointLease> lease = new_lease();
-	EXPECT_EQ(result_text(lease->acquire(folder.text("missing/checkpoint.lock"))),
-			R"({"ok": false, "reason": "checkpoint_lock_open", "os_error": 3})");
-	EXPECT_FALSE(lease->is_held());
+TEST_F(accounts_checkpoint_lease, FailedOpensCarryTheWindowsError) {
+	folder.make_folder("taken.lock");
+	const std::string forward = forward_slashes(utf8(folder.text()));
+	const struct {
+		String path;
+		const char *answer;
+	} cases[] = {
+		{ folder.text("missing/checkpoint.lock"), R"({"ok": false, "reason": "checkpoint_lock_open", "os_error": 3})" },
+		// A folder cannot be opened as a file.
+		{ folder.text("taken.lock"), R"({"ok": false, "reason": "checkpoint_lock_open", "os_error": 5})" },
+		// A ".." above the drive is kept in the extended-length name, which Windows refuses.
+		{ String::utf8((forward.substr(0, 3) + ".." + forward.substr(2) + "/checkpoint.lock").c_str()),
+				R"({"ok": false, "reason": "checkpoint_lock_open", "os_error": 123})" },
+	};
+	for (const auto &c : cases) {
+		Ref<OstrelCheckpointLease> lease = new_lease();
+		EXPECT_EQ(result_text(lease->acquire(c.path)), c.answer) << "for " << utf8(c.path);
+		EXPECT_FALSE(lease->is_held());
+	}
+	EXPECT_FALSE(std::filesystem::exists(folder.path() / "checkpoint.lock"));
 }
 
 TEST_F(accounts_checkpoint_lease, HeldAcrossProcesses) {

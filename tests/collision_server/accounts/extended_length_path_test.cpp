@@ -57,6 +57,12 @@ TEST(accounts_extended_length_path, SimplifiesBeforePrefixing) {
 		{ "//server/share/accounts/../x.lock", uR"(\\?\UNC\server\share\x.lock)" },
 		{ R"(\\server\share\accounts\x.lock)", uR"(\\?\UNC\server\share\accounts\x.lock)" },
 		{ R"(\\?\C:\games\old\..\x.lock)", uR"(\\?\C:\games\x.lock)" },
+		// Once a "/" follows the drive (as in the journal's joined names), the drive is a part of its
+		// own and a ".." right behind it stays there; Windows refuses such a name (error 123).
+		{ R"(C:\..\accounts/.accounts.lock)", uR"(\\?\C:\..\accounts\.accounts.lock)" },
+		{ "C:/../x.lock", uR"(\\?\C:\..\x.lock)" },
+		// A rooted path keeps its single leading separator behind the drive prefix.
+		{ "/srv/accounts/../x.lock", uR"(\\?\\srv\x.lock)" },
 		// Beyond the Basic Multilingual Plane a character takes two UTF-16 units.
 		{ "C:/spiel/\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80/accounts", u"\\\\?\\C:\\spiel\\\u00e4\u20ac\xd83d\xde00\\accounts" },
 	};
@@ -99,6 +105,11 @@ TEST(accounts_path_checks, DirectoryMustEndInAccounts) {
 		{ R"(C:\games\accounts\sub\..)", true },
 		{ "//server/share/accounts", true },
 		{ "/srv/accounts", true },
+		// Written with backslashes only, a drive is not set apart, so a ".." right behind it removes
+		// the drive itself and "accounts" is still the last component.
+		{ R"(C:\..\accounts)", true },
+		{ "C:/../accounts", true },
+		{ "C:/accounts/sub/../..", false },
 		// The comparison is case-sensitive and exact.
 		{ "C:/games/Accounts", false },
 		{ "C:/games/ACCOUNTS", false },

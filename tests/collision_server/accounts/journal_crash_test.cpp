@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -54,6 +57,12 @@ std::vector<uint8_t> journal_contents(const String &p_directory) {
 	return std::vector<uint8_t>(bytes.ptr(), bytes.ptr() + bytes.size());
 }
 
+// The file's bytes as the file system holds them, read past the journal.
+std::vector<uint8_t> file_bytes(const std::filesystem::path &p_file) {
+	std::ifstream in(p_file, std::ios::binary);
+	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 void create_journal(const String &p_directory) {
 	Ref<OstrelAccountJournal> journal = memnew(OstrelAccountJournal);
 	ASSERT_EQ(result_text(journal->open(p_directory, true)), R"({"ok": true})");
@@ -63,6 +72,7 @@ TEST(accounts_journal_crash, KilledAppenderLosesNothingAcknowledged) {
 	ScratchFolder folder;
 	const String directory = folder.make_folder("accounts");
 	const std::string directory_text = directory.utf8().get_data();
+	const std::filesystem::path journal_file = folder.path() / "accounts" / "policy.journal";
 	create_journal(directory);
 
 	std::mt19937 random(20261219);
@@ -95,6 +105,7 @@ TEST(accounts_journal_crash, KilledAppenderLosesNothingAcknowledged) {
 		counts.acknowledged_appends += int64_t(acknowledged);
 
 		const std::vector<uint8_t> journal = journal_contents(directory);
+		ASSERT_TRUE(journal == file_bytes(journal_file)) << "run " << run;
 		ASSERT_GE(journal.size(), expected.size()) << "run " << run;
 		ASSERT_TRUE(std::equal(expected.begin(), expected.end(), journal.begin())) << "run " << run;
 		const std::vector<uint8_t> next = test_record(uint64_t(run), acknowledged);
@@ -113,7 +124,7 @@ TEST(accounts_journal_crash, KilledAppenderLosesNothingAcknowledged) {
 		expected = journal;
 
 		if (expected.size() > k_restart_size) {
-			DeleteFileW((folder.path() / "accounts" / "policy.journal").c_str());
+			DeleteFileW(journal_file.c_str());
 			create_journal(directory);
 			expected.clear();
 		}
