@@ -64,13 +64,26 @@ TEST_F(MaterialsTryBindTest, FreshCacheWritesAllSixAndReplacesTheCacheArray) {
 }
 
 TEST_F(MaterialsTryBindTest, CacheHoldingTheWantedValuesWritesNothing) {
-	MeshInstance3D *node = add_node();
-	entry[String("parameters")] = expected_cache(true, false, LOCAL, AMBIENT, false);
-	const Array cache = cache_of(entry);
+	struct Case {
+		const char *name;
+		double ambient; // wanted
+		double cached_ambient;
+	};
+	const Case cases[] = {
+		{ "the same values", AMBIENT, AMBIENT },
+		// The engine's equality of floats: negative zero equals zero.
+		{ "negative zero for zero", 0.0, -0.0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		MeshInstance3D *node = add_node();
+		entry[String("parameters")] = expected_cache(true, false, LOCAL, c.cached_ambient, false);
+		const Array cache = cache_of(entry);
 
-	EXPECT_TRUE(try_bind(node));
-	EXPECT_EQ(stand_in::engine_write_count(), 0u);
-	EXPECT_TRUE(same_array(cache_of(entry), cache));
+		EXPECT_TRUE(try_bind(node, false, 0, c.ambient));
+		EXPECT_EQ(stand_in::engine_write_count(), 0u);
+		EXPECT_TRUE(same_array(cache_of(entry), cache));
+	}
 }
 
 TEST_F(MaterialsTryBindTest, OnlyDifferingSlotsAreWritten) {
