@@ -77,6 +77,34 @@ bool display_available() {
 	return GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) != 0;
 }
 
+std::optional<std::wstring> read_wide_file(const std::wstring &p_path) {
+	const HANDLE file = CreateFileW(p_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+	if (file == INVALID_HANDLE_VALUE) {
+		return std::nullopt;
+	}
+	LARGE_INTEGER size{};
+	GetFileSizeEx(file, &size);
+	std::wstring data(static_cast<std::size_t>(size.QuadPart) / sizeof(wchar_t), L'\0');
+	DWORD read = 0;
+	ReadFile(file, data.data(), static_cast<DWORD>(size.QuadPart), &read, nullptr);
+	CloseHandle(file);
+	return data;
+}
+
+// The NUL-terminated entries of p_data, up to its end or up to an empty entry when p_stop_at_empty.
+std::vector<std::wstring> nul_terminated_entries(const std::wstring &p_data, bool p_stop_at_empty) {
+	std::vector<std::wstring> entries;
+	for (std::size_t at = 0; at < p_data.size();) {
+		const std::size_t end = p_data.find(L'\0', at);
+		if (end == std::wstring::npos || (end == at && p_stop_at_empty)) {
+			break;
+		}
+		entries.push_back(p_data.substr(at, end - at));
+		at = end + 1;
+	}
+	return entries;
+}
+
 } // namespace
 
 std::wstring built_launcher() {
@@ -151,26 +179,12 @@ bool report_box_required() {
 }
 
 std::optional<EngineRecord> read_engine_record(const PackageFolder &p_package) {
-	const HANDLE file = CreateFileW(p_package.path(L"engine-record.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-	if (file == INVALID_HANDLE_VALUE) {
+	const std::optional<std::wstring> data = read_wide_file(p_package.path(L"engine-record.bin"));
+	const std::optional<std::wstring> arguments = read_wide_file(p_package.path(L"engine-arguments.bin"));
+	if (!data || !arguments) {
 		return std::nullopt;
 	}
-	LARGE_INTEGER size{};
-	GetFileSizeEx(file, &size);
-	std::wstring data(static_cast<std::size_t>(size.QuadPart) / sizeof(wchar_t), L'\0');
-	DWORD read = 0;
-	ReadFile(file, data.data(), static_cast<DWORD>(size.QuadPart), &read, nullptr);
-	CloseHandle(file);
-
-	std::vector<std::wstring> parts;
-	for (std::size_t at = 0; at < data.size();) {
-		const std::size_t end = data.find(L'\0', at);
-		if (end == std::wstring::npos || end == at) {
-			break;
-		}
-		parts.push_back(data.substr(at, end - at));
-		at = end + 1;
-	}
+	const std::vector<std::wstring> parts = nul_terminated_entries(*data, true);
 	if (parts.size() < 2) {
 		return std::nullopt;
 	}
@@ -178,6 +192,7 @@ std::optional<EngineRecord> read_engine_record(const PackageFolder &p_package) {
 	record.command_line = parts[0];
 	record.working_folder = parts[1];
 	record.environment.assign(parts.begin() + 2, parts.end());
+	record.arguments = nul_terminated_entries(*arguments, false);
 	return record;
 }
 

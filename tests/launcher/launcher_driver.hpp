@@ -59,6 +59,7 @@ bool report_box_required();
 
 struct EngineRecord {
 	std::wstring command_line;
+	std::vector<std::wstring> arguments; // as Windows itself splits the command line
 	std::wstring working_folder;
 	std::vector<std::wstring> environment; // NAME=VALUE entries
 };

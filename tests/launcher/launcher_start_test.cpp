@@ -97,6 +97,7 @@ TEST(launcher_start, own_arguments_reach_the_engine_unchanged) {
 	const std::wstring engine = package.path(L"bin\\MirnOstrelEngine.exe");
 	const std::vector<std::wstring> expected = { engine, L"--log-file", package.path(L"Data/logs/player.log"), L"", L"a b",
 		L"a\"b", L"\u00e4\u20ac", L"x\\\\", L"tab\there" };
+	EXPECT_EQ(record->arguments, expected) << "as Windows splits the engine's command line";
 	EXPECT_EQ(mirn::split_command_line(record->command_line, L""), expected);
 	EXPECT_TRUE(record->command_line.ends_with(L" a\\\"b \u00e4\u20ac x\\\\ \"tab\there\"")) << "written as given";
 }

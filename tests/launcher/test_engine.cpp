@@ -1,10 +1,14 @@
 // Stands in for MirnOstrelEngine.exe in the launcher's tests.
 //
 // Writes engine-record.bin into its working folder: its command line, a NUL, its working folder, a
-// NUL, then its environment block (UTF-16). Writes "engine output" to its standard output when it
-// has one, and ends with the code in MIRN_TEST_ENGINE_EXIT_CODE (decimal or 0x hex; 0 when unset).
+// NUL, then its environment block (UTF-16); and engine-arguments.bin: its arguments as Windows
+// itself splits the command line (CommandLineToArgvW), each followed by a NUL. Writes "engine
+// output" to its standard output when it has one, and ends with the code in
+// MIRN_TEST_ENGINE_EXIT_CODE (decimal or 0x hex; 0 when unset).
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cwchar>
 #include <string>
@@ -28,21 +32,37 @@ std::wstring environment_block() {
 	return block;
 }
 
+std::wstring arguments() {
+	int count = 0;
+	wchar_t **split = CommandLineToArgvW(GetCommandLineW(), &count);
+	std::wstring arguments;
+	for (int i = 0; split != nullptr && i < count; ++i) {
+		arguments += split[i];
+		arguments += L'\0';
+	}
+	LocalFree(split);
+	return arguments;
+}
+
+bool write_file(const wchar_t *p_name, const std::wstring &p_content) {
+	const HANDLE file = CreateFileW(p_name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+	if (file == INVALID_HANDLE_VALUE) {
+		return false;
+	}
+	DWORD written = 0;
+	const DWORD size = static_cast<DWORD>(p_content.size() * sizeof(wchar_t));
+	const bool ok = WriteFile(file, p_content.data(), size, &written, nullptr) && written == size;
+	CloseHandle(file);
+	return ok;
+}
+
 bool write_record() {
 	std::wstring record = GetCommandLineW();
 	record += L'\0';
 	record += working_folder();
 	record += L'\0';
 	record += environment_block();
-	const HANDLE file = CreateFileW(L"engine-record.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-	if (file == INVALID_HANDLE_VALUE) {
-		return false;
-	}
-	DWORD written = 0;
-	const DWORD size = static_cast<DWORD>(record.size() * sizeof(wchar_t));
-	const bool ok = WriteFile(file, record.data(), size, &written, nullptr) && written == size;
-	CloseHandle(file);
-	return ok;
+	return write_file(L"engine-arguments.bin", arguments()) && write_file(L"engine-record.bin", record);
 }
 
 void write_standard_output() {
