@@ -41,7 +41,9 @@ function(ostrel_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   ostrel_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ostrel_test_main)
+  # ctest names each case "<executable>.<suite>.<test>", so `ctest -R <component>` finds them.
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
