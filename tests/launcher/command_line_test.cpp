@@ -24,6 +24,9 @@ TEST(launcher_command_line, splits_by_the_windows_rules) {
 		{ L"\"C:\\Program Files\\Mirn\\MirnOstrel.exe\" a b", { L"C:\\Program Files\\Mirn\\MirnOstrel.exe", L"a", L"b" } },
 		// In the program name quotes only toggle and backslashes are plain characters.
 		{ L"C:\\a\\\"b c\"\\x.exe d", { L"C:\\a\\b c\\x.exe", L"d" } },
+		{ L"\"C:\\a b\"x.exe y", { L"C:\\a bx.exe", L"y" } },
+		// A leading blank ends an empty program name at once.
+		{ L" x a", { L"", L"x", L"a" } },
 		{ L"x a\\\"b", { L"x", L"a\"b" } },
 		{ L"x \"\"", { L"x", L"" } },
 		{ L"x \"\" \"\"", { L"x", L"", L"" } },
@@ -37,6 +40,11 @@ TEST(launcher_command_line, splits_by_the_windows_rules) {
 		// 2n + 1 backslashes and a quote: n backslashes and a literal quote.
 		{ L"x a\\\\\\\"b", { L"x", L"a\\\"b" } },
 		{ L"x a\\\\b c\\", { L"x", L"a\\\\b", L"c\\" } },
+		{ L"x \"a\\\"b c\"", { L"x", L"a\"b c" } },
+		{ L"x \"a\\\\\" b", { L"x", L"a\\", L"b" } },
+		{ L"x \"a\tb\"", { L"x", L"a\tb" } },
+		// The end of the line ends the last argument, quoted or not.
+		{ L"x \"open end", { L"x", L"open end" } },
 		// Inside quotes "" is a literal quote and the quoted state goes on.
 		{ L"x \"a\"\"b c\"", { L"x", L"a\"b c" } },
 		{ L"x \"\"\"\"", { L"x", L"\"" } },
@@ -66,6 +74,9 @@ TEST(launcher_command_line, builds_quoted_arguments) {
 		{ { L"a\tb" }, L" \"a\tb\"" },
 		{ { L"a\"b" }, L" a\\\"b" },
 		{ { L"a\\\"b" }, L" a\\\\\\\"b" },
+		{ { L"a\\\\\"b" }, L" a\\\\\\\\\\\"b" },
+		{ { L"a \"b" }, L" \"a \\\"b\"" },
+		{ { L"a\\b c" }, L" \"a\\b c\"" },
 		{ { L"a\\b" }, L" a\\b" },
 		{ { L"a\\" }, L" a\\" },
 		{ { L"a b\\" }, L" \"a b\\\\\"" },
