@@ -20,7 +20,6 @@ public:
 
 	// Starts a thread that runs p_job and frees it. On failure p_job stays the caller's.
 	bool start(PasswordJob *p_job);
-	bool joinable() const;
 	// Waits for the thread to end; does nothing when there is none.
 	void join();
 

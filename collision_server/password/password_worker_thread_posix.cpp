@@ -18,10 +18,6 @@ bool PasswordWorkerThread::start(PasswordJob *p_job) {
 	return running;
 }
 
-bool PasswordWorkerThread::joinable() const {
-	return running;
-}
-
 void PasswordWorkerThread::join() {
 	if (running) {
 		pthread_join(thread, nullptr);

@@ -20,10 +20,6 @@ bool PasswordWorkerThread::start(PasswordJob *p_job) {
 	return handle != nullptr;
 }
 
-bool PasswordWorkerThread::joinable() const {
-	return handle != nullptr;
-}
-
 void PasswordWorkerThread::join() {
 	if (handle != nullptr) {
 		WaitForSingleObject(handle, INFINITE);
