@@ -49,7 +49,9 @@ bool decodes_to_exactly(std::string_view p_base64, size_t p_bytes) {
 bool has_policy_parameters(std::string_view p_text) {
 	char terminated[crypto_pwhash_STRBYTES] = {};
 	std::memcpy(terminated, p_text.data(), p_text.size());
-	return crypto_pwhash_str_needs_rehash(terminated, PASSWORD_OPERATIONS, PASSWORD_MEMORY_BYTES) == 0;
+	const bool same = crypto_pwhash_str_needs_rehash(terminated, PASSWORD_OPERATIONS, PASSWORD_MEMORY_BYTES) == 0;
+	sodium_memzero(terminated, sizeof(terminated));
+	return same;
 }
 
 } // namespace

@@ -41,12 +41,16 @@ Dictionary OstrelPasswordVerifier::start_password_job(const PackedByteArray &p_p
 	const std::span<const uint8_t> password(p_password.ptr(), size_t(p_password.size()));
 	const int64_t verifier_characters = p_verifier.length();
 	// A verifier that long is refused unread, so it is not converted either.
-	const CharString verifier_utf8 = verifier_characters < ostrel::password::PASSWORD_VERIFIER_CHARACTER_LIMIT
+	CharString verifier_utf8 = verifier_characters < ostrel::password::PASSWORD_VERIFIER_CHARACTER_LIMIT
 			? p_verifier.utf8()
 			: CharString();
 	const std::string_view verifier(verifier_utf8.get_data(), size_t(verifier_utf8.length()));
 
 	const PasswordJobStart start = jobs.start_job(password, verifier_characters, verifier, p_mode);
+	// The job holds its own copy; this one goes the way the job's does, wiped.
+	if (verifier_utf8.length() > 0) {
+		sodium_memzero(verifier_utf8.ptrw(), size_t(verifier_utf8.length()));
+	}
 	if (start.reason != nullptr) {
 		return failure_result(start.reason);
 	}
