@@ -23,10 +23,13 @@ std::span<const uint8_t> password_bytes() {
 	return { reinterpret_cast<const uint8_t *>(PASSWORD.data()), PASSWORD.size() };
 }
 
-void start_hash(benchmark::State &p_state, PasswordJobRunner &p_runner) {
+// False (and the run marked as failed) when the job is refused: there is nothing to collect then.
+bool start_hash(benchmark::State &p_state, PasswordJobRunner &p_runner) {
 	if (p_runner.start_job(password_bytes(), 0, {}, PasswordJobMode::HASH).reason != nullptr) {
 		p_state.SkipWithError("the job was refused");
+		return false;
 	}
+	return true;
 }
 
 void collect(PasswordJobRunner &p_runner) {
@@ -77,7 +80,9 @@ BENCHMARK(two_concurrent_bare_calls)->Unit(benchmark::kMillisecond)->UseRealTime
 void one_hash_job(benchmark::State &p_state) {
 	PasswordJobRunner runner;
 	for (auto _ : p_state) {
-		start_hash(p_state, runner);
+		if (!start_hash(p_state, runner)) {
+			break;
+		}
 		collect(runner);
 	}
 }
@@ -87,9 +92,14 @@ void two_concurrent_hash_jobs(benchmark::State &p_state) {
 	PasswordJobRunner first;
 	PasswordJobRunner second;
 	for (auto _ : p_state) {
-		start_hash(p_state, first);
-		start_hash(p_state, second);
+		if (!start_hash(p_state, first)) {
+			break;
+		}
+		const bool second_started = start_hash(p_state, second);
 		collect(first);
+		if (!second_started) {
+			break;
+		}
 		collect(second);
 	}
 }
