@@ -20,6 +20,7 @@ namespace {
 
 using namespace ostrel::password;
 
+using password_test::collect_if_published;
 using password_test::outcome_of;
 using password_test::start_hash;
 using password_test::start_verify;
@@ -28,7 +29,7 @@ using password_test::wait_for_result;
 enum class Occupancy {
 	NONE, // nothing runs
 	THIS_OBJECT, // the runner under test holds a job
-	PROCESS, // two other runners hold the process's two places
+	PROCESS, // the process's two job places are taken, as by two jobs of other objects
 };
 
 struct StartCase {
@@ -57,23 +58,25 @@ public:
 		if (p_occupancy == Occupancy::THIS_OBJECT) {
 			ASSERT_EQ(outcome_of(start_hash(tested, "occupying")), "started");
 		} else if (p_occupancy == Occupancy::PROCESS) {
-			for (PasswordJobRunner &other : others) {
-				ASSERT_EQ(outcome_of(start_hash(other, "occupying")), "started");
+			// Held here rather than by running jobs, which could end and give a place back
+			// before every case of the occupancy has run.
+			for (; held_places < PASSWORD_MAX_GLOBAL_JOBS; ++held_places) {
+				ASSERT_TRUE(reserve_password_job_place());
 			}
 		}
 	}
 
 	void clear() {
 		tested.close();
-		for (PasswordJobRunner &other : others) {
-			other.close();
+		for (; held_places > 0; --held_places) {
+			release_password_job_place();
 		}
 		current = Occupancy::NONE;
 	}
 
 private:
 	PasswordJobRunner &tested;
-	PasswordJobRunner others[2];
+	int32_t held_places = 0;
 	Occupancy current = Occupancy::NONE;
 };
 
@@ -110,8 +113,14 @@ TEST(password_job_runner, refuses_starts_in_order) {
 			tested.close();
 		} else if (c.occupancy != Occupancy::THIS_OBJECT) {
 			EXPECT_FALSE(tested.busy()) << c.name;
+			EXPECT_EQ(active_password_jobs(), c.occupancy == Occupancy::PROCESS ? 2 : 0) << c.name; // no place taken
 		}
 	}
+	// Three starts got a number: the two started cases and the occupying job. No refusal spent one.
+	occupier.become(Occupancy::NONE);
+	const PasswordJobStart next = start_hash(tested, "pw");
+	ASSERT_EQ(outcome_of(next), "started");
+	EXPECT_EQ(next.job_id, 4);
 }
 
 TEST(password_job_runner, numbers_started_jobs_and_hashes_what_it_verifies) {
@@ -156,55 +165,77 @@ TEST(password_job_runner, numbers_started_jobs_and_hashes_what_it_verifies) {
 }
 
 TEST(password_job_runner, runs_at_most_two_jobs_in_the_process) {
-	PasswordJobRunner first;
-	PasswordJobRunner second;
-	PasswordJobRunner third;
-	ASSERT_EQ(outcome_of(start_hash(first, "one")), "started");
-	ASSERT_EQ(outcome_of(start_hash(second, "two")), "started");
-	EXPECT_EQ(outcome_of(start_hash(third, "three")), "password_worker_capacity");
-	EXPECT_EQ(active_password_jobs(), 2);
-	EXPECT_FALSE(third.busy());
+	for (int round = 0; round < password_test::ROUNDS_WHILE_JOBS_RUN; ++round) {
+		PasswordJobRunner first;
+		PasswordJobRunner second;
+		PasswordJobRunner third;
+		ASSERT_EQ(outcome_of(start_hash(first, "one")), "started");
+		ASSERT_EQ(outcome_of(start_hash(second, "two")), "started");
+		const std::string third_outcome = outcome_of(start_hash(third, "three"));
+		const int32_t active = active_password_jobs();
+		const bool third_busy = third.busy();
+		if (collect_if_published(first) || collect_if_published(second)) {
+			continue;
+		}
+		// Neither job had published, so both held their places throughout.
+		EXPECT_EQ(third_outcome, "password_worker_capacity");
+		EXPECT_EQ(active, 2);
+		EXPECT_FALSE(third_busy);
 
-	first.close(); // the second job may have ended meanwhile too
-	EXPECT_LE(active_password_jobs(), 1);
-	const PasswordJobStart third_start = start_hash(third, "three");
-	EXPECT_EQ(outcome_of(third_start), "started");
-	EXPECT_EQ(third_start.job_id, 1); // the refused start used no number
-	second.close();
-	third.close();
-	EXPECT_EQ(active_password_jobs(), 0);
+		first.close(); // the second job may have ended meanwhile too
+		EXPECT_LE(active_password_jobs(), 1);
+		const PasswordJobStart third_start = start_hash(third, "three");
+		EXPECT_EQ(outcome_of(third_start), "started");
+		EXPECT_EQ(third_start.job_id, 1); // the refused start used no number
+		second.close();
+		third.close();
+		EXPECT_EQ(active_password_jobs(), 0);
+		return;
+	}
+	FAIL() << "a job ended before the third start in every round";
 }
 
 TEST(password_job_runner, takes_places_atomically_when_starts_race) {
 	constexpr int RUNNERS = 8;
-	std::vector<std::unique_ptr<PasswordJobRunner>> runners;
-	for (int i = 0; i < RUNNERS; ++i) {
-		runners.push_back(std::make_unique<PasswordJobRunner>());
-	}
-	std::vector<std::string> outcomes(RUNNERS);
-	std::latch go(RUNNERS);
-	std::vector<std::thread> threads;
-	for (int i = 0; i < RUNNERS; ++i) {
-		threads.emplace_back([&, i] {
-			go.arrive_and_wait();
-			outcomes[i] = outcome_of(start_hash(*runners[i], "race"));
-		});
-	}
-	for (std::thread &thread : threads) {
-		thread.join();
-	}
-	int started = 0;
-	for (const std::string &outcome : outcomes) {
-		if (outcome == "started") {
-			++started;
-		} else {
-			EXPECT_EQ(outcome, "password_worker_capacity");
+	for (int round = 0; round < password_test::ROUNDS_WHILE_JOBS_RUN; ++round) {
+		std::vector<std::unique_ptr<PasswordJobRunner>> runners;
+		for (int i = 0; i < RUNNERS; ++i) {
+			runners.push_back(std::make_unique<PasswordJobRunner>());
 		}
+		std::vector<std::string> outcomes(RUNNERS);
+		std::latch go(RUNNERS);
+		std::vector<std::thread> threads;
+		for (int i = 0; i < RUNNERS; ++i) {
+			threads.emplace_back([&, i] {
+				go.arrive_and_wait();
+				outcomes[i] = outcome_of(start_hash(*runners[i], "race"));
+			});
+		}
+		for (std::thread &thread : threads) {
+			thread.join();
+		}
+		bool any_published = false;
+		for (const std::unique_ptr<PasswordJobRunner> &runner : runners) {
+			any_published = collect_if_published(*runner) || any_published;
+		}
+		if (any_published) {
+			continue;
+		}
+		// No place was given back during the race, so exactly two starts won one.
+		int started = 0;
+		for (const std::string &outcome : outcomes) {
+			if (outcome == "started") {
+				++started;
+			} else {
+				EXPECT_EQ(outcome, "password_worker_capacity");
+			}
+		}
+		EXPECT_EQ(started, 2);
+		runners.clear();
+		EXPECT_EQ(active_password_jobs(), 0);
+		return;
 	}
-	EXPECT_GE(started, 1);
-	EXPECT_LE(started, 2);
-	runners.clear();
-	EXPECT_EQ(active_password_jobs(), 0);
+	FAIL() << "a job ended during the race in every round";
 }
 
 TEST(password_job_runner, stays_busy_until_collected) {

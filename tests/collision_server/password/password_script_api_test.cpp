@@ -90,6 +90,7 @@ TEST_F(password_script_api, binds_seven_methods_and_nothing_else) {
 			EXPECT_EQ(method.return_value.type, want.result) << want.name;
 		}
 		EXPECT_EQ(method.is_const, want.is_const) << want.name;
+		EXPECT_FALSE(method.is_vararg) << want.name;
 		EXPECT_TRUE(method.default_arguments.empty()) << want.name;
 	}
 }
@@ -118,16 +119,24 @@ TEST_F(password_script_api, verifies_through_the_call_path) {
 }
 
 TEST_F(password_script_api, the_last_reference_ends_a_running_job) {
-	const size_t objects_before = test_host::live_object_count();
-	{
-		const Variant verifier = Engine::create("OstrelPasswordVerifier");
-		const Dictionary started = Engine::call(verifier, "start_hash", bytes("dropped"));
-		EXPECT_TRUE(bool(started["ok"]));
-		EXPECT_EQ(ostrel::password::active_password_jobs(), 1);
+	for (int round = 0; round < password_test::ROUNDS_WHILE_JOBS_RUN; ++round) {
+		const size_t objects_before = test_host::live_object_count();
+		{
+			const Variant verifier = Engine::create("OstrelPasswordVerifier");
+			const Dictionary started = Engine::call(verifier, "start_hash", bytes("dropped"));
+			EXPECT_TRUE(bool(started["ok"]));
+			const int32_t active = ostrel::password::active_password_jobs();
+			if (bool(Dictionary(Engine::call(verifier, "take_result"))["ready"])) {
+				continue; // the job ended before the reference could be dropped while it ran
+			}
+			EXPECT_EQ(active, 1);
+		}
+		EXPECT_EQ(test_host::live_object_count(), objects_before);
+		EXPECT_EQ(ostrel::password::active_password_jobs(), 0);
+		EXPECT_TRUE(log.empty());
+		return;
 	}
-	EXPECT_EQ(test_host::live_object_count(), objects_before);
-	EXPECT_EQ(ostrel::password::active_password_jobs(), 0);
-	EXPECT_TRUE(log.empty());
+	FAIL() << "the job ended before its verifier was dropped in every round";
 }
 
 } // namespace

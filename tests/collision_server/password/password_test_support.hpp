@@ -43,6 +43,18 @@ inline bool wait_for_result(PasswordJobRunner &p_runner, PasswordJobResult &r_re
 	});
 }
 
+// Tests of the process-wide limit need their jobs still running when they look, but on a loaded
+// machine a job can end before that. A round in which a job had already published proves nothing
+// either way; it is run again, at most this many times in all.
+inline constexpr int ROUNDS_WHILE_JOBS_RUN = 5;
+
+// True when the runner's job has published (and is then collected); false while it still runs.
+inline bool collect_if_published(PasswordJobRunner &p_runner) {
+	PasswordJobResult result;
+	p_runner.take_result(result);
+	return result.ready;
+}
+
 // The refusal's reason, or "started".
 inline std::string outcome_of(const PasswordJobStart &p_start) {
 	return p_start.reason != nullptr ? p_start.reason : "started";

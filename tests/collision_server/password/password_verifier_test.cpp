@@ -88,11 +88,13 @@ protected:
 	void TearDown() override { EXPECT_EQ(godot::stand_in::engine_message_count(), 0u); }
 };
 
+const Keys INFO_KEYS{ "algorithm", "library", "policy", "memory_bytes", "operations", "max_password_bytes",
+	"max_global_jobs", "active_jobs" };
+
 TEST_F(password_verifier, info_answers_the_policy_in_order) {
 	Ref<OstrelPasswordVerifier> verifier = make_verifier();
 	const Dictionary info = verifier->info();
-	EXPECT_EQ(keys_of(info), (Keys{ "algorithm", "library", "policy", "memory_bytes", "operations",
-									 "max_password_bytes", "max_global_jobs", "active_jobs" }));
+	EXPECT_EQ(keys_of(info), INFO_KEYS);
 	EXPECT_EQ(info["algorithm"].get_type(), Variant::STRING);
 	EXPECT_EQ(utf8_of(info["algorithm"]), "argon2id13");
 	EXPECT_EQ(utf8_of(info["library"]), SODIUM_VERSION_STRING);
@@ -189,19 +191,37 @@ TEST_F(password_verifier, refuses_verifiers_by_characters_and_form) {
 	EXPECT_FALSE(verifier->busy());
 }
 
+// True when the verifier's job has published (and is then collected); false while it still runs.
+bool collect_if_published(OstrelPasswordVerifier &p_verifier) {
+	return bool(p_verifier.take_result()["ready"]);
+}
+
 TEST_F(password_verifier, a_third_verifier_waits_for_a_place) {
-	Ref<OstrelPasswordVerifier> verifiers[3] = { make_verifier(), make_verifier(), make_verifier() };
-	expect_bool(verifiers[0]->start_hash(bytes("one"))["ok"], true, "ok");
-	expect_bool(verifiers[1]->start_verify(bytes("two"), text(password_test::NATIVE_MADE_VERIFIER))["ok"], true, "ok");
-	const Dictionary third = verifiers[2]->start_hash(bytes("three"));
-	EXPECT_EQ(utf8_of(third["reason"]), "password_worker_capacity");
-	for (const Ref<OstrelPasswordVerifier> &verifier : verifiers) {
-		expect_int(verifier->info()["active_jobs"], 2, "active_jobs");
+	for (int round = 0; round < password_test::ROUNDS_WHILE_JOBS_RUN; ++round) {
+		Ref<OstrelPasswordVerifier> verifiers[3] = { make_verifier(), make_verifier(), make_verifier() };
+		expect_bool(verifiers[0]->start_hash(bytes("one"))["ok"], true, "ok");
+		expect_bool(verifiers[1]->start_verify(bytes("two"), text(password_test::NATIVE_MADE_VERIFIER))["ok"], true, "ok");
+		const Dictionary third = verifiers[2]->start_hash(bytes("three"));
+		Dictionary infos[3];
+		for (int i = 0; i < 3; ++i) {
+			infos[i] = verifiers[i]->info();
+		}
+		if (collect_if_published(*verifiers[0].ptr()) || collect_if_published(*verifiers[1].ptr())) {
+			continue;
+		}
+		// Neither job had published, so both held their places throughout.
+		EXPECT_EQ(utf8_of(third["reason"]), "password_worker_capacity");
+		for (const Dictionary &info : infos) {
+			EXPECT_EQ(keys_of(info), INFO_KEYS);
+			expect_int(info["active_jobs"], 2, "active_jobs");
+		}
+		verifiers[0]->close();
+		verifiers[1]->close();
+		expect_int(verifiers[2]->info()["active_jobs"], 0, "active_jobs");
+		expect_int(verifiers[2]->start_hash(bytes("three"))["job_id"], 1, "job_id");
+		return;
 	}
-	verifiers[0]->close();
-	verifiers[1]->close();
-	expect_int(verifiers[2]->info()["active_jobs"], 0, "active_jobs");
-	expect_int(verifiers[2]->start_hash(bytes("three"))["job_id"], 1, "job_id");
+	FAIL() << "a job ended before the third start in every round";
 }
 
 TEST_F(password_verifier, a_dropped_verifier_ends_its_job) {
