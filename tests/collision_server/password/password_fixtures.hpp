@@ -1,6 +1,8 @@
 #pragma once
 
-// Verifier texts made by this verifier's hash jobs on each target, for the password below.
+// Verifier texts for the password below: made by this verifier's hash jobs on each target, and by
+// the Argon2 reference implementation (libargon2's argon2id_hash_encoded, t=2, m=65536, p=1, the
+// 16 salt bytes 0x10 to 0x1F, a 32-byte hash), which owes nothing to libsodium.
 
 #include <string_view>
 
@@ -15,5 +17,9 @@ inline constexpr std::string_view NATIVE_MADE_VERIFIER =
 // Made by the Windows build, under Wine.
 inline constexpr std::string_view WINE_MADE_VERIFIER =
 		"$argon2id$v=19$m=65536,t=2,p=1$394ky9oTtDHLTMZlOAdPWg$rQZkvlIsRbNUgdW1p5LOngHtSJDMu+Em3V1EVjP7o6Y";
+
+// Made by the Argon2 reference implementation.
+inline constexpr std::string_view REFERENCE_MADE_VERIFIER =
+		"$argon2id$v=19$m=65536,t=2,p=1$EBESExQVFhcYGRobHB0eHw$ZOXjjsleRq9P8yMZqq5Itqh+p3Wv6RY/UG9aYGZIckA";
 
 } // namespace password_test

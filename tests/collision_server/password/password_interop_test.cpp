@@ -1,5 +1,5 @@
-// A verifier text made on one target verifies on the other: Linux checks a text made under Wine,
-// and the Windows build checks a text made on Linux.
+// A verifier text made elsewhere verifies here: Linux checks a text made under Wine, the Windows
+// build one made on Linux, and both one made by the Argon2 reference implementation.
 
 #include "password/password_job_runner.hpp"
 
@@ -19,23 +19,26 @@ constexpr std::string_view OTHER_TARGETS_VERIFIER = password_test::WINE_MADE_VER
 #endif
 
 struct InteropCase {
+	std::string_view verifier;
 	std::string_view password;
 	bool matched;
 };
 
-TEST(password_interop, verifies_a_text_made_on_the_other_target) {
+TEST(password_interop, verifies_texts_made_elsewhere) {
 	const InteropCase cases[] = {
-		{ password_test::FIXTURE_PASSWORD, true },
-		{ "ostrel-interop-v naive", false },
+		{ OTHER_TARGETS_VERIFIER, password_test::FIXTURE_PASSWORD, true },
+		{ OTHER_TARGETS_VERIFIER, "ostrel-interop-v naive", false },
+		{ password_test::REFERENCE_MADE_VERIFIER, password_test::FIXTURE_PASSWORD, true },
+		{ password_test::REFERENCE_MADE_VERIFIER, "ostrel-interop-v naive", false },
 	};
 	PasswordJobRunner runner;
 	for (const InteropCase &c : cases) {
-		const PasswordJobStart start = password_test::start_verify(runner, c.password, OTHER_TARGETS_VERIFIER);
-		ASSERT_EQ(password_test::outcome_of(start), "started");
+		const PasswordJobStart start = password_test::start_verify(runner, c.password, c.verifier);
+		ASSERT_EQ(password_test::outcome_of(start), "started") << c.verifier;
 		PasswordJobResult result;
 		ASSERT_TRUE(password_test::wait_for_result(runner, result));
 		EXPECT_TRUE(result.ok);
-		EXPECT_EQ(result.matched, c.matched) << c.password;
+		EXPECT_EQ(result.matched, c.matched) << c.verifier << " with " << c.password;
 	}
 }
 

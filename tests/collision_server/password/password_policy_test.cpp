@@ -37,6 +37,7 @@ TEST(password_policy, accepts_only_the_fixed_form) {
 	const PolicyCase cases[] = {
 		{ "made natively", std::string(password_test::NATIVE_MADE_VERIFIER), true },
 		{ "made under Wine", std::string(password_test::WINE_MADE_VERIFIER), true },
+		{ "made by the Argon2 reference implementation", std::string(password_test::REFERENCE_MADE_VERIFIER), true },
 		{ "salt and hash using + and /", PREFIX + "++++////++++////++++/w$" + "+/+/+/+/+/+/+/+/+/+/+/+/+/+/+/+/+/+/+/+/+/8", true },
 		{ "96 bytes", PREFIX + SALT + "$" + HASH.substr(0, 42), false },
 		{ "98 bytes", PREFIX + SALT + "$" + HASH + "A", false },
