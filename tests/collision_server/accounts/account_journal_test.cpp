@@ -101,6 +101,8 @@ TEST_F(accounts_journal, CreateAppendAndReopen) {
 	journal->close();
 
 	EXPECT_EQ(result_text(journal->open(directory, true)), R"({"ok": false, "reason": "account_policy_exists"})");
+	// The refused open let go of the lease: another journal takes the store meanwhile.
+	EXPECT_EQ(result_text(new_journal()->open(directory, false)), k_ok);
 	EXPECT_EQ(result_text(journal->open(directory, false)), k_ok);
 	const Dictionary reread = journal->read();
 	EXPECT_EQ(result_text(reread), R"({"ok": true, "bytes": <13 bytes>})");
