@@ -64,6 +64,13 @@ int32_t truncate_to_int32(real_t p_value) {
 	return int32_t(p_value);
 }
 
+Color color_from_text(const String &p_text) {
+	if (Color::html_is_valid(p_text)) {
+		return Color::html(p_text);
+	}
+	ERR_FAIL_V_MSG(Color(), "Invalid color name: " + p_text + ".");
+}
+
 template <typename Packed>
 Array array_of_elements(const Packed &p_packed) {
 	Array array;
@@ -293,7 +300,18 @@ Variant::operator Basis() const {
 		default: return Basis();
 	}
 }
-Variant::operator Color() const { return type == COLOR ? payload<Color>() : Color(); }
+
+// The engine reads an int as RGBA8 (its low 32 bits, 0xRRGGBBAA) and a text as an HTML code,
+// else as a colour name ("red"). The stand-in knows no colour names, so any other text is an
+// unknown name: the engine's error, and Color().
+Variant::operator Color() const {
+	switch (type) {
+		case COLOR: return payload<Color>();
+		case INT: return Color::hex(uint32_t(_data._int));
+		case STRING: return color_from_text(payload<String>());
+		default: return Color();
+	}
+}
 
 Variant::operator Transform3D() const {
 	if (type == TRANSFORM3D) {

@@ -5,15 +5,19 @@
 
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/plane.hpp>
+#include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/vector2i.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 #include <godot_cpp/variant/vector3i.hpp>
 #include <godot_cpp/variant/vector4.hpp>
 
+#include <stand_in/engine_log.hpp>
+
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace godot;
@@ -253,6 +257,53 @@ TEST(StandInMathColor, DefaultIsOpaqueBlackAndScalingIncludesAlpha) {
 	EXPECT_EQ(c[0], 0.1f);
 	EXPECT_EQ(c[3], 0.9f);
 	EXPECT_FALSE(Color(kNaN, 0, 0) == Color(kNaN, 0, 0));
+}
+
+bool same_color(const Color &p_a, const Color &p_b) {
+	return same_bits(p_a.r, p_b.r) && same_bits(p_a.g, p_b.g) && same_bits(p_a.b, p_b.b) && same_bits(p_a.a, p_b.a);
+}
+
+// Channel values k/255 and k/15 below are the nearest floats to those fractions.
+TEST(StandInMathColor, HexReadsRgba8FromTheHighByteDown) {
+	EXPECT_TRUE(same_color(Color::hex(0x336699CCu), Color(0.2f, 0.4f, 0.6f, 0.8f)));
+	EXPECT_TRUE(same_color(Color::hex(0xFF000000u), Color(1, 0, 0, 0)));
+	EXPECT_TRUE(same_color(Color::hex(0x000000FFu), Color(0, 0, 0, 1)));
+	EXPECT_TRUE(same_color(Color::hex(0xFFFFFFFFu), Color(1, 1, 1, 1)));
+}
+
+TEST(StandInMathColor, HtmlReadsTheFourCodeForms) {
+	struct Case {
+		const char *code;
+		Color color;
+		bool valid;
+	};
+	const Case cases[] = {
+		{ "#336699", Color(0.2f, 0.4f, 0.6f, 1), true },
+		{ "336699cc", Color(0.2f, 0.4f, 0.6f, 0.8f), true },
+		{ "#0F0", Color(0, 1, 0, 1), true },
+		{ "f0f5", Color(1, 0, 1, 1.0f / 3.0f), true },
+		{ "#AbCdEf", Color(171.0f / 255.0f, 205.0f / 255.0f, 239.0f / 255.0f, 1), true },
+		{ "#33669", Color(), false },
+		{ "#3366zz", Color(), false },
+		{ "##fff", Color(), false },
+		{ "#", Color(), false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.code);
+		stand_in::clear_engine_messages();
+		EXPECT_EQ(Color::html_is_valid(String(c.code)), c.valid);
+		EXPECT_TRUE(same_color(Color::html(String(c.code)), c.color));
+		const std::vector<stand_in::EngineMessage> printed = stand_in::engine_messages();
+		ASSERT_EQ(printed.size(), c.valid ? 0u : 1u);
+		if (!c.valid) {
+			EXPECT_NE(printed[0].text.find(std::string("Invalid color code: ") + c.code + "."), std::string::npos) << printed[0].text;
+		}
+	}
+	// An empty code is no colour, silently.
+	stand_in::clear_engine_messages();
+	EXPECT_FALSE(Color::html_is_valid(String()));
+	EXPECT_TRUE(same_color(Color::html(String()), Color()));
+	EXPECT_EQ(stand_in::engine_message_count(), 0u);
 }
 
 TEST(StandInMathValueTypes, DefaultsAndComponentEquality) {

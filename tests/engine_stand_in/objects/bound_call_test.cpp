@@ -73,6 +73,12 @@ TEST_F(StandInBoundCall, ConvertsOnlyWhatTheEngineConvertsStrictly) {
 		{ "byte_sum", Variant("bytes"), false, Variant() },
 		{ "is_object", Variant(), true, Variant(false) },
 		{ "is_object", Variant(int64_t(1)), false, Variant() },
+		// A colour parameter also takes an int (RGBA8) and an HTML code.
+		{ "alpha", Variant(Color(1, 1, 1, 0.5f)), true, Variant(0.5) },
+		{ "alpha", Variant(int64_t(0x000000FF)), true, Variant(1.0) },
+		{ "alpha", Variant("#ffffff00"), true, Variant(0.0) },
+		{ "alpha", Variant(1.0), false, Variant() },
+		{ "alpha", Variant(StringName("#fff")), false, Variant() },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.method) + "(" + String(c.argument).utf8().get_data() + ")");

@@ -135,7 +135,7 @@ TEST(StandInLevels, ALibraryLoadedAgainBindsItsMethodsAgain) {
 		engine.initialize_all();
 		std::optional<test_host::ClassRecord> probe = Engine::class_info("ObjectsTestProbe");
 		ASSERT_TRUE(probe.has_value()) << "load " << load;
-		EXPECT_EQ(probe->methods.size(), 17u) << "load " << load;
+		EXPECT_EQ(probe->methods.size(), 18u) << "load " << load;
 	}
 }
 
@@ -163,7 +163,7 @@ TEST(StandInLevels, TheSameClassRegisteredTwiceIsRefused) {
 	EXPECT_TRUE(log.contains("Attempt to register extension class 'ObjectsTestProbe', which appears to be already registered."));
 	second.deinitialize_all();
 	EXPECT_EQ(first.classes().size(), 2u);
-	EXPECT_EQ(Engine::class_info("ObjectsTestProbe")->methods.size(), 17u);
+	EXPECT_EQ(Engine::class_info("ObjectsTestProbe")->methods.size(), 18u);
 }
 
 TEST(StandInLevels, AClassNeedsItsParentRegisteredFirst) {
@@ -225,7 +225,7 @@ TEST_F(StandInClassTable, MethodsAreListedInBindingOrderWithTheirSignatures) {
 		names.push_back(method.name);
 	}
 	EXPECT_EQ(names, (std::vector<std::string>{ "add", "scale", "small", "flag", "describe", "echo", "length", "count", "byte_sum",
-							 "counter_of", "is_object", "make_child", "bump", "bump_again", "get_counter", "cells", "holds" }));
+							 "counter_of", "is_object", "make_child", "bump", "bump_again", "get_counter", "cells", "holds", "alpha" }));
 
 	struct Expected {
 		const char *method;
@@ -245,6 +245,7 @@ TEST_F(StandInClassTable, MethodsAreListedInBindingOrderWithTheirSignatures) {
 		{ "counter_of", { "other" }, { Variant::OBJECT }, Variant::INT, true },
 		{ "make_child", {}, {}, Variant::OBJECT, true },
 		{ "bump", {}, {}, Variant::NIL, false },
+		{ "alpha", { "color" }, { Variant::COLOR }, Variant::FLOAT, true },
 	};
 	for (const Expected &expected : table) {
 		SCOPED_TRACE(expected.method);

@@ -20,6 +20,7 @@ void ObjectsTestProbe::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_counter"), &ObjectsTestProbe::get_counter);
 	ClassDB::bind_method(D_METHOD("cells", "count"), &ObjectsTestProbe::cells);
 	ClassDB::bind_method(D_METHOD("holds", "child"), &ObjectsTestProbe::holds);
+	ClassDB::bind_method(D_METHOD("alpha", "color"), &ObjectsTestProbe::alpha);
 }
 
 TypedArray<Vector2i> ObjectsTestProbe::cells(int64_t p_count) const {

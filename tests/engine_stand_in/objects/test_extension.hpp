@@ -8,6 +8,7 @@
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/godot.hpp>
 #include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
@@ -74,6 +75,7 @@ public:
 	int64_t get_counter() const { return counter; }
 	TypedArray<Vector2i> cells(int64_t p_count) const;
 	bool holds(const Ref<ObjectsTestChild> &p_child) const { return p_child.is_valid(); }
+	double alpha(const Color &p_color) const { return double(p_color.a); }
 };
 
 // Binds what the class database must refuse.

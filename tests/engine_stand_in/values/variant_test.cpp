@@ -142,7 +142,6 @@ TEST(VariantTest, ValueConversions) {
 	EXPECT_EQ(Vector3(Variant(Color(1, 2, 3, 4))), Vector3());
 	EXPECT_EQ(Basis(Variant(Transform3D(Basis(2, 0, 0, 0, 2, 0, 0, 0, 2), Vector3(1, 2, 3)))), Basis(2, 0, 0, 0, 2, 0, 0, 0, 2));
 	EXPECT_EQ(Vector2i(Variant(Vector2i(4, -5))), Vector2i(4, -5));
-	EXPECT_EQ(Color(Variant(7)), Color());
 	EXPECT_EQ(Basis(Variant("x")), Basis());
 	EXPECT_EQ(Transform3D(Variant()), Transform3D());
 	const Basis scaled(2, 0, 0, 0, 3, 0, 0, 0, 4);
@@ -153,6 +152,42 @@ TEST(VariantTest, ValueConversions) {
 	EXPECT_EQ(StringName(Variant(StringName("abc"))), StringName("abc"));
 	EXPECT_TRUE(StringName(Variant(1)).is_empty());
 	EXPECT_EQ(String(Variant(StringName("abc"))), String("abc"));
+}
+
+// An int is RGBA8 in its low 32 bits, a text an HTML code (or a colour name, which the stand-in
+// does not know: the engine's error); every other type is Color().
+TEST(VariantTest, ColorConversionReadsIntsAndHtmlCodes) {
+	struct Case {
+		Variant value;
+		Color color;
+		size_t prints;
+	};
+	const Case cases[] = {
+		{ Variant(Color(0.5f, 0, 0, 0.25f)), Color(0.5f, 0, 0, 0.25f), 0 },
+		{ Variant(int64_t(0x336699CC)), Color(0.2f, 0.4f, 0.6f, 0.8f), 0 },
+		{ Variant(int64_t(7)), Color(0, 0, 0, 7.0f / 255.0f), 0 },
+		{ Variant(int64_t(0x1FF0000FF)), Color(1, 0, 0, 1), 0 },
+		{ Variant(int64_t(-1)), Color(1, 1, 1, 1), 0 },
+		{ Variant("#336699"), Color(0.2f, 0.4f, 0.6f, 1), 0 },
+		{ Variant("0f08"), Color(0, 1, 0, 8.0f / 15.0f), 0 },
+		{ Variant("red"), Color(), 1 },
+		{ Variant("#12345"), Color(), 1 },
+		{ Variant(""), Color(), 1 },
+		{ Variant(StringName("#336699")), Color(), 0 },
+		{ Variant(1.0), Color(), 0 },
+		{ Variant(Vector4(1, 2, 3, 4)), Color(), 0 },
+		{ Variant(), Color(), 0 },
+	};
+	for (size_t i = 0; i < std::size(cases); i++) {
+		stand_in::clear_engine_messages();
+		const Color color = cases[i].value;
+		EXPECT_TRUE(color == cases[i].color) << "case " << i;
+		EXPECT_EQ(stand_in::engine_message_count(), cases[i].prints) << "case " << i;
+	}
+	stand_in::clear_engine_messages();
+	EXPECT_TRUE(Color(Variant("red")) == Color());
+	ASSERT_EQ(stand_in::engine_message_count(), 1u);
+	EXPECT_NE(stand_in::engine_messages()[0].text.find("Invalid color name: red."), std::string::npos);
 }
 
 struct EqualityCase {

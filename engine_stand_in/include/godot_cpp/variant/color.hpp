@@ -4,7 +4,11 @@
 
 #include <godot_cpp/core/math.hpp>
 
+#include <cstdint>
+
 namespace godot {
+
+class String;
 
 struct [[nodiscard]] Color {
 	float r = 0.0f;
@@ -35,6 +39,13 @@ struct [[nodiscard]] Color {
 	// The channels of p_c with another alpha.
 	constexpr Color(const Color &p_c, float p_a) :
 			r(p_c.r), g(p_c.g), b(p_c.b), a(p_a) {}
+
+	// RGBA8 packed as 0xRRGGBBAA.
+	static Color hex(uint32_t p_hex);
+	// "rgb", "rgba", "rrggbb" or "rrggbbaa" in hex digits, with or without a leading '#'.
+	static bool html_is_valid(const String &p_color);
+	// An invalid code prints the engine's error and gives Color().
+	static Color html(const String &p_rgba);
 };
 
 constexpr Color operator*(float p_scalar, const Color &p_color) { return p_color * p_scalar; }

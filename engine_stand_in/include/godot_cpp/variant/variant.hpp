@@ -174,8 +174,9 @@ public:
 	static String get_type_name(Type p_type);
 
 	// Conversions follow the engine: numbers and bools convert among themselves, a String is
-	// parsed leniently (to_int, to_float), 2D and 3D vectors convert among themselves, and any
-	// other type gives the zero of the target. A NaN or out-of-range float gives INT64_MIN.
+	// parsed leniently (to_int, to_float), 2D and 3D vectors convert among themselves, an int or
+	// an HTML code converts to a Color, and any other type gives the zero of the target. A NaN or
+	// out-of-range float gives INT64_MIN.
 	operator bool() const { return booleanize(); }
 	operator int64_t() const;
 	operator int32_t() const { return int32_t(operator int64_t()); }
