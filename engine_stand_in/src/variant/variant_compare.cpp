@@ -108,7 +108,7 @@ bool Variant::hash_compare(const Variant &p_other, int p_recursion_count, bool p
 		case BOOL: return _data._bool == p_other._data._bool;
 		case INT: return _data._int == p_other._data._int;
 		case FLOAT: return scalars_match(_data._float, p_other._data._float, p_semantic_comparison);
-		case OBJECT: return _data._object.id == p_other._data._object.id;
+		case OBJECT: return *this == p_other;
 		case ARRAY: return payload<Array>().recursive_equal(p_other.payload<Array>(), p_recursion_count + 1);
 		case DICTIONARY: return payload<Dictionary>().recursive_equal(p_other.payload<Dictionary>(), p_recursion_count + 1);
 		case PACKED_BYTE_ARRAY: return packed_match(payload<PackedByteArray>(), p_other.payload<PackedByteArray>(), p_semantic_comparison);

@@ -46,9 +46,26 @@ TEST(VariantObjectTest, FreedObjectKeepsTypeAndIdButIsNoLongerValid) {
 	EXPECT_FALSE(held.booleanize());
 	EXPECT_EQ(text(held), "<Freed Object>");
 	EXPECT_EQ(uint64_t(ObjectID(held)), id);
-	// Equality compares validated pointers: a freed object equals null.
-	EXPECT_EQ(held, Variant(static_cast<Object *>(nullptr)));
-	EXPECT_FALSE(held.hash_compare(Variant(static_cast<Object *>(nullptr))));
+	// Equality, and the engine's container comparison with it, compare validated pointers: a freed
+	// object equals null and any other freed object.
+	Object *other = memnew(Object);
+	const Variant other_held = other;
+	memdelete(other);
+	const Variant null_object = static_cast<Object *>(nullptr);
+	EXPECT_EQ(held, null_object);
+	EXPECT_EQ(held, other_held);
+	EXPECT_TRUE(held.hash_compare(null_object));
+	EXPECT_TRUE(held.hash_compare(other_held));
+	Array freed_list;
+	freed_list.append(held);
+	Array null_list;
+	null_list.append(null_object);
+	EXPECT_EQ(freed_list, null_list);
+	// As a key the freed object is found under itself only: keys hash by the held object.
+	Dictionary by_object;
+	by_object[held] = 1;
+	EXPECT_TRUE(by_object.has(held));
+	EXPECT_FALSE(by_object.has(null_object));
 }
 
 TEST(VariantObjectTest, VariantsHoldRefCountedObjectsAlive) {

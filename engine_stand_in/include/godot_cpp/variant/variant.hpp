@@ -225,9 +225,12 @@ public:
 	Object *get_validated_object() const;
 
 	// The engine's container comparison: same type and equal value, NaN matching NaN when
-	// p_semantic_comparison is set, objects by id, Arrays and Dictionaries recursively.
+	// p_semantic_comparison is set, objects as == compares them (by validated pointer, so a freed
+	// object matches null), Arrays and Dictionaries recursively.
 	bool hash_compare(const Variant &p_other, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
 	// Consistent with hash_compare: values it matches hash alike, whatever p_semantic_comparison.
+	// Objects hash by id, as the engine hashes them by pointer: a freed object is still found under
+	// itself as a Dictionary key, not under null or another freed object.
 	uint32_t hash(int p_recursion_count = 0) const;
 
 	bool operator==(const Variant &p_other) const;
