@@ -208,23 +208,21 @@ Variant Object::get_script() const {
 	return _extras != nullptr ? _extras->script : Variant();
 }
 
+// As the engine does, the value is kept as given: nil detaches and reads back as nil, a null
+// object detaches too but reads back as that null object.
 void Object::set_script(const Variant &p_script) {
-	if (p_script.get_type() == Variant::NIL) {
-		if (_extras != nullptr) {
-			_extras->script = Variant();
-			_extras->script_stub = nullptr;
-			_extras->script_values.clear();
-		}
+	const bool detaches = p_script.get_type() == Variant::NIL || (p_script.get_type() == Variant::OBJECT && p_script.operator Object *() == nullptr);
+	Object *script = p_script.get_validated_object();
+	ERR_FAIL_COND_MSG(!detaches && script == nullptr, "Cannot set object script. Parameter should be null or a reference to a valid script.");
+	if (_extras == nullptr && p_script.get_type() == Variant::NIL) {
 		return;
 	}
-	Object *script = p_script.get_validated_object();
-	ERR_FAIL_COND_MSG(script == nullptr, "Cannot set object script. Parameter should be null or a reference to a valid script.");
 	internal::ObjectExtras &extras = _get_extras();
-	if (extras.script.get_validated_object() == script) {
+	if (extras.script == p_script) {
 		return;
 	}
 	extras.script = p_script;
-	extras.script_stub = Object::cast_to<stand_in::ScriptStub>(script);
+	extras.script_stub = script != nullptr ? Object::cast_to<stand_in::ScriptStub>(script) : nullptr;
 	extras.script_values.clear();
 	if (extras.script_stub != nullptr) {
 		extras.script_values = extras.script_stub->get_properties();

@@ -132,6 +132,16 @@ TEST(StandInObject, ScriptIsNilUntilOneIsAttached) {
 	EXPECT_EQ(object->get_script().get_type(), Variant::NIL);
 
 	test_host::LogWatch log;
+	// A null script object detaches, but the engine keeps it as the script value.
+	object->set_script(script);
+	object->set_script(Ref<ScriptStub>());
+	EXPECT_EQ(object->get_script().get_type(), Variant::OBJECT);
+	EXPECT_EQ(object->get_script().get_validated_object(), nullptr);
+	EXPECT_EQ(object->_get_script_stub(), nullptr);
+	EXPECT_TRUE(log.empty());
+	object->set_script(Variant());
+	EXPECT_EQ(object->get_script().get_type(), Variant::NIL);
+
 	object->set_script(5);
 	EXPECT_EQ(object->get_script().get_type(), Variant::NIL);
 	EXPECT_TRUE(log.contains("Cannot set object script."));

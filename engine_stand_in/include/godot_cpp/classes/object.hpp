@@ -103,8 +103,9 @@ public:
 
 	// Nil when no script is attached.
 	Variant get_script() const;
-	// Nil detaches; any object is accepted as a script (a stand-in script stub gives the object
-	// the stub's properties and methods).
+	// Nil detaches; so does a null object, which get_script() then answers (not nil). Any live
+	// object is accepted as a script (a stand-in script stub gives the object the stub's
+	// properties and methods).
 	void set_script(const Variant &p_script);
 
 	Variant get(const StringName &p_property) const;
