@@ -277,25 +277,30 @@ TEST(password_job_runner, reports_a_cancelled_job_whenever_it_finished) {
 }
 
 TEST(password_job_runner, close_waits_for_the_job_and_leaves_the_runner_usable) {
-	PasswordJobRunner runner;
-	ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
-	runner.close();
-	EXPECT_EQ(active_password_jobs(), 0); // the worker had ended when close returned
-	EXPECT_FALSE(runner.busy());
-	PasswordJobResult dropped;
-	runner.take_result(dropped);
-	EXPECT_FALSE(dropped.ready);
-	runner.close();
+	for (const bool finished_first : { false, true }) {
+		PasswordJobRunner runner;
+		ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
+		if (finished_first) {
+			ASSERT_TRUE(password_test::wait_for_idle_workers());
+		}
+		runner.close();
+		EXPECT_EQ(active_password_jobs(), 0); // the worker had ended when close returned
+		EXPECT_FALSE(runner.busy());
+		PasswordJobResult dropped;
+		runner.take_result(dropped);
+		EXPECT_FALSE(dropped.ready) << "finished first: " << finished_first;
+		runner.close();
 
-	const PasswordJobStart next = start_hash(runner, "pw");
-	ASSERT_EQ(outcome_of(next), "started");
-	EXPECT_EQ(next.job_id, 2);
-	PasswordJobResult result;
-	ASSERT_TRUE(wait_for_result(runner, result));
-	EXPECT_EQ(result.job_id, 2);
-	EXPECT_TRUE(result.ok);
-	EXPECT_FALSE(result.cancelled);
-	EXPECT_FALSE(result.verifier.is_empty());
+		const PasswordJobStart next = start_hash(runner, "pw");
+		ASSERT_EQ(outcome_of(next), "started");
+		EXPECT_EQ(next.job_id, 2);
+		PasswordJobResult result;
+		ASSERT_TRUE(wait_for_result(runner, result));
+		EXPECT_EQ(result.job_id, 2);
+		EXPECT_TRUE(result.ok);
+		EXPECT_FALSE(result.cancelled) << "finished first: " << finished_first;
+		EXPECT_FALSE(result.verifier.is_empty());
+	}
 }
 
 TEST(password_job_runner, a_dropped_runner_ends_its_job) {
