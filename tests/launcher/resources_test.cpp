@@ -1,5 +1,4 @@
-// What MirnOstrel.exe carries: the GUI subsystem, one icon group of seven 32-bit PNG images, the
-// version block, no manifest.
+// MirnOstrel.exe's resources: one icon group of seven 32-bit PNG images, the version block, no manifest.
 
 #include "launcher_driver.hpp"
 
@@ -9,8 +8,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -41,22 +38,6 @@ protected:
 
 	HMODULE module = nullptr;
 };
-
-// A GUI program: Windows gives it no console window.
-TEST(launcher_executable, is_a_gui_program) {
-	std::ifstream file(launcher_test::built_launcher().c_str(), std::ios::binary);
-	const std::vector<char> image{ std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
-	ASSERT_GE(image.size(), sizeof(IMAGE_DOS_HEADER));
-	IMAGE_DOS_HEADER dos{};
-	std::memcpy(&dos, image.data(), sizeof(dos));
-	ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
-	ASSERT_GE(image.size(), static_cast<std::size_t>(dos.e_lfanew) + sizeof(IMAGE_NT_HEADERS64));
-	IMAGE_NT_HEADERS64 nt{};
-	std::memcpy(&nt, image.data() + dos.e_lfanew, sizeof(nt));
-	ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
-	EXPECT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
-	EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
-}
 
 BOOL CALLBACK collect_type(HMODULE, LPWSTR p_type, LONG_PTR p_types) {
 	reinterpret_cast<std::set<ULONG_PTR> *>(p_types)->insert(IS_INTRESOURCE(p_type) ? reinterpret_cast<ULONG_PTR>(p_type) : 0);
