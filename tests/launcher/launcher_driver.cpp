@@ -58,6 +58,26 @@ BOOL CALLBACK collect_buttons(HWND p_window, LPARAM p_box) {
 	return TRUE;
 }
 
+// The desktop the launchers run on, as "WinSta0\<name>": the one named by MIRN_TEST_DESKTOP, made
+// once, held for the driver's lifetime and taken by the driver's thread too, so that it sees the
+// report boxes there; empty for the driver's own desktop. (A session's default desktop that was
+// made without a display never shows a window, so a run on a display names a desktop of its own.)
+const std::wstring &launcher_desktop() {
+	static const std::wstring desktop = []() -> std::wstring {
+		wchar_t name[128] = {};
+		const DWORD length = GetEnvironmentVariableW(L"MIRN_TEST_DESKTOP", name, 128);
+		if (length == 0 || length >= 128) {
+			return {};
+		}
+		const HDESK made = CreateDesktopW(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+		if (made == nullptr || !SetThreadDesktop(made)) {
+			return {};
+		}
+		return L"WinSta0\\" + std::wstring(name, length);
+	}();
+	return desktop;
+}
+
 // Reads an open report box of the process and closes it with OK.
 std::optional<ReportBox> take_report_box(DWORD p_process_id) {
 	BoxSearch search{ p_process_id, nullptr };
@@ -139,6 +159,10 @@ LaunchResult run_launcher(const PackageFolder &p_package, const LaunchOptions &p
 	startup.hStdInput = nul;
 	startup.hStdOutput = p_options.standard_output != nullptr ? p_options.standard_output : nul;
 	startup.hStdError = nul;
+	std::wstring desktop = launcher_desktop();
+	if (!desktop.empty()) {
+		startup.lpDesktop = desktop.data();
+	}
 	PROCESS_INFORMATION started{};
 	void *environment = p_options.environment_block ? const_cast<wchar_t *>(p_options.environment_block->c_str()) : nullptr;
 	// Started from the tests' folder, so the launcher must find its root from its own path.
@@ -159,7 +183,7 @@ LaunchResult run_launcher(const PackageFolder &p_package, const LaunchOptions &p
 	const ULONGLONG deadline = GetTickCount64() + 60000;
 	while (WaitForSingleObject(started.hProcess, 20) == WAIT_TIMEOUT) {
 		// Window calls start Wine's desktop process, so they wait for a display.
-		if (!result.box && display_available()) {
+		if (!result.box && p_options.take_report_box && display_available()) {
 			result.box = take_report_box(started.dwProcessId);
 		}
 		if (GetTickCount64() > deadline) {

@@ -38,6 +38,7 @@ struct LaunchOptions {
 	std::optional<std::wstring> environment_block; // the driver's own environment when empty
 	HANDLE standard_output = nullptr; // given to the launcher with STARTF_USESTDHANDLES
 	std::vector<std::wstring> files_made_while_suspended; // created before the launcher runs, "{pid}" replaced
+	bool take_report_box = true; // false leaves a report box to whoever sits at the display
 };
 
 struct ReportBox {
@@ -51,7 +52,8 @@ struct LaunchResult {
 	std::optional<ReportBox> box; // seen only where a display can show it; closed with OK
 };
 
-// Starts the launcher and waits (at most a minute) for it to end.
+// Starts the launcher and waits (at most a minute) for it to end; on the desktop named by
+// MIRN_TEST_DESKTOP when that is set.
 LaunchResult run_launcher(const PackageFolder &p_package, const LaunchOptions &p_options = {});
 
 // Whether the tests must see the report box (set by the run under Xvfb).
