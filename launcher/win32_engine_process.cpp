@@ -12,10 +12,6 @@ namespace mirn {
 
 namespace {
 
-bool is_usable(HANDLE p_handle) {
-	return p_handle != nullptr && p_handle != INVALID_HANDLE_VALUE;
-}
-
 // Inheritable copies of the launcher's standard input, output and error; a missing one stays empty.
 struct InheritedStandardHandles {
 	std::array<OwnedHandle, 3> copies;
@@ -27,7 +23,7 @@ StepResult<InheritedStandardHandles> inherit_standard_handles() {
 	InheritedStandardHandles handles;
 	for (std::size_t i = 0; i < which.size(); ++i) {
 		const HANDLE own = GetStdHandle(which[i]);
-		if (!is_usable(own)) {
+		if (!is_valid_handle(own)) {
 			continue;
 		}
 		HANDLE copy = nullptr;

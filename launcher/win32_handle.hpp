@@ -8,6 +8,11 @@
 
 namespace mirn {
 
+// Windows answers either null or INVALID_HANDLE_VALUE for "no handle", depending on the call.
+inline bool is_valid_handle(HANDLE p_handle) {
+	return p_handle != nullptr && p_handle != INVALID_HANDLE_VALUE;
+}
+
 class OwnedHandle {
 public:
 	OwnedHandle() = default;
@@ -23,7 +28,7 @@ public:
 	OwnedHandle &operator=(const OwnedHandle &) = delete;
 	~OwnedHandle() { close(); }
 
-	bool valid() const { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+	bool valid() const { return is_valid_handle(handle); }
 	HANDLE get() const { return handle; }
 	void close() {
 		if (valid()) {
