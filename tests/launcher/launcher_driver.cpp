@@ -50,10 +50,18 @@ BOOL CALLBACK find_box(HWND p_window, LPARAM p_search) {
 	return TRUE;
 }
 
-BOOL CALLBACK collect_buttons(HWND p_window, LPARAM p_box) {
+BOOL CALLBACK collect_controls(HWND p_window, LPARAM p_box) {
 	ReportBox &box = *reinterpret_cast<ReportBox *>(p_box);
-	if (class_name(p_window) == L"Button" && IsWindowVisible(p_window)) {
+	if (!IsWindowVisible(p_window)) {
+		return TRUE;
+	}
+	const std::wstring kind = class_name(p_window);
+	if (kind == L"Button") {
 		box.buttons.push_back(window_text(p_window));
+	} else if (kind == L"Static" && (GetWindowLongW(p_window, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+		DWORD_PTR icon = 0;
+		SendMessageTimeoutW(p_window, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon);
+		box.icon_shown = box.icon_shown || icon != 0;
 	}
 	return TRUE;
 }
@@ -88,7 +96,7 @@ std::optional<ReportBox> take_report_box(DWORD p_process_id) {
 	ReportBox box;
 	box.caption = window_text(search.found);
 	box.text = window_text(GetDlgItem(search.found, 0xFFFF));
-	EnumChildWindows(search.found, collect_buttons, reinterpret_cast<LPARAM>(&box));
+	EnumChildWindows(search.found, collect_controls, reinterpret_cast<LPARAM>(&box));
 	PostMessageW(search.found, WM_COMMAND, IDOK, 0);
 	return box;
 }

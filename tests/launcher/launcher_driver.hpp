@@ -45,6 +45,7 @@ struct ReportBox {
 	std::wstring caption;
 	std::wstring text;
 	std::vector<std::wstring> buttons;
+	bool icon_shown = false; // which icon a box of another process shows cannot be read back
 };
 
 struct LaunchResult {

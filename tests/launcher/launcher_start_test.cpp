@@ -28,6 +28,7 @@ void expect_start_failure(const LaunchResult &p_result, const std::string &p_fai
 	EXPECT_EQ(p_result.box->caption, L"Mirn Ostrel");
 	EXPECT_EQ(launcher_test::to_utf8(p_result.box->text), report_head + p_failure_text + report_tail);
 	EXPECT_EQ(p_result.box->buttons, std::vector<std::wstring>{ L"OK" });
+	EXPECT_TRUE(p_result.box->icon_shown);
 }
 
 void expect_no_box(const LaunchResult &p_result) {
