@@ -53,23 +53,25 @@ bool Color::html_is_valid(const String &p_color) {
 }
 
 // One digit a channel in the short forms (scaled by 15), two in the long ones (by 255); alpha
-// is 1 unless the code carries it.
+// is 1 unless the code carries it. As in the engine, a pair counts as 16 * first + second with a
+// bad digit worth -1, and only a negative channel is refused: a bad second digit after a nonzero
+// first one passes (html_is_valid refuses it).
 Color Color::html(const String &p_rgba) {
 	if (p_rgba.is_empty()) {
 		return Color();
 	}
-	if (!html_is_valid(p_rgba)) {
+	const String code = without_hash(p_rgba);
+	if (!is_code_length(code.length())) {
 		ERR_FAIL_V_MSG(Color(), "Invalid color code: " + p_rgba + ".");
 	}
-	const String code = without_hash(p_rgba);
 	const bool shorthand = code.length() < 5;
-	const int digits = shorthand ? 1 : 2;
+	const int64_t digits = shorthand ? 1 : 2;
 	const float scale = shorthand ? 15.0f : 255.0f;
 	float channels[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
 	for (int64_t c = 0; c * digits < code.length(); c++) {
-		int value = 0;
-		for (int d = 0; d < digits; d++) {
-			value = value * 16 + hex_digit(code[c * digits + d]);
+		const int value = shorthand ? hex_digit(code[c]) : hex_digit(code[2 * c]) * 16 + hex_digit(code[2 * c + 1]);
+		if (value < 0) {
+			ERR_FAIL_V_MSG(Color(), "Invalid color code: " + p_rgba + ".");
 		}
 		channels[c] = float(value) / scale;
 	}

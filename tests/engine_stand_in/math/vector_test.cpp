@@ -275,18 +275,23 @@ TEST(StandInMathColor, HtmlReadsTheFourCodeForms) {
 	struct Case {
 		const char *code;
 		Color color;
-		bool valid;
+		bool valid; // html_is_valid
+		bool printed; // html printed "Invalid color code"
 	};
 	const Case cases[] = {
-		{ "#336699", Color(0.2f, 0.4f, 0.6f, 1), true },
-		{ "336699cc", Color(0.2f, 0.4f, 0.6f, 0.8f), true },
-		{ "#0F0", Color(0, 1, 0, 1), true },
-		{ "f0f5", Color(1, 0, 1, 1.0f / 3.0f), true },
-		{ "#AbCdEf", Color(171.0f / 255.0f, 205.0f / 255.0f, 239.0f / 255.0f, 1), true },
-		{ "#33669", Color(), false },
-		{ "#3366zz", Color(), false },
-		{ "##fff", Color(), false },
-		{ "#", Color(), false },
+		{ "#336699", Color(0.2f, 0.4f, 0.6f, 1), true, false },
+		{ "336699cc", Color(0.2f, 0.4f, 0.6f, 0.8f), true, false },
+		{ "#0F0", Color(0, 1, 0, 1), true, false },
+		{ "f0f5", Color(1, 0, 1, 1.0f / 3.0f), true, false },
+		{ "#AbCdEf", Color(171.0f / 255.0f, 205.0f / 255.0f, 239.0f / 255.0f, 1), true, false },
+		{ "#33669", Color(), false, true },
+		{ "#zz6699", Color(), false, true },
+		{ "#0z6699", Color(), false, true },
+		{ "#fg0", Color(), false, true },
+		{ "##fff", Color(), false, true },
+		{ "#", Color(), false, true },
+		// The engine's pair arithmetic: 16 * 1 + (-1) for "1z" is a channel of 15.
+		{ "#1z1z1z", Color(15.0f / 255.0f, 15.0f / 255.0f, 15.0f / 255.0f, 1), false, false },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.code);
@@ -294,8 +299,8 @@ TEST(StandInMathColor, HtmlReadsTheFourCodeForms) {
 		EXPECT_EQ(Color::html_is_valid(String(c.code)), c.valid);
 		EXPECT_TRUE(same_color(Color::html(String(c.code)), c.color));
 		const std::vector<stand_in::EngineMessage> printed = stand_in::engine_messages();
-		ASSERT_EQ(printed.size(), c.valid ? 0u : 1u);
-		if (!c.valid) {
+		ASSERT_EQ(printed.size(), c.printed ? 1u : 0u);
+		if (c.printed) {
 			EXPECT_NE(printed[0].text.find(std::string("Invalid color code: ") + c.code + "."), std::string::npos) << printed[0].text;
 		}
 	}

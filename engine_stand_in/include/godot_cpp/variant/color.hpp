@@ -44,7 +44,8 @@ struct [[nodiscard]] Color {
 	static Color hex(uint32_t p_hex);
 	// "rgb", "rgba", "rrggbb" or "rrggbbaa" in hex digits, with or without a leading '#'.
 	static bool html_is_valid(const String &p_color);
-	// An invalid code prints the engine's error and gives Color().
+	// Reads a code as the engine does (not every bad digit is caught, see color.cpp); a code it
+	// cannot read prints the engine's error and gives Color(), an empty one gives Color() silently.
 	static Color html(const String &p_rgba);
 };
 
