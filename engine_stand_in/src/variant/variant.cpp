@@ -287,7 +287,7 @@ Variant::operator Vector2() const {
 
 Variant::operator Vector2i() const {
 	const Vector3i v = operator Vector3i();
-	return type == VECTOR2I ? payload<Vector2i>() : Vector2i(v.x, v.y);
+	return Vector2i(v.x, v.y);
 }
 
 Variant::operator Vector4() const { return type == VECTOR4 ? payload<Vector4>() : Vector4(); }
