@@ -31,8 +31,8 @@ std::vector<std::wstring> child_arguments(const PortableLayout &p_layout, std::v
 	return arguments;
 }
 
-} // namespace
-
+// Prepares the portable folder, starts the engine and waits for it: the engine's exit code, or the
+// failure that stopped the launch.
 StepResult<std::uint32_t> run_launch() {
 	const StepResult<LauncherLocation> location = locate_root();
 	if (location.failed()) {
@@ -58,6 +58,8 @@ StepResult<std::uint32_t> run_launch() {
 	start.working_folder = layout.root;
 	return run_engine(start);
 }
+
+} // namespace
 
 void launch_engine() {
 	const StepResult<std::uint32_t> outcome = run_launch();
