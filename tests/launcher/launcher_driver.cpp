@@ -142,7 +142,7 @@ std::wstring built_launcher() {
 PackageFolder::PackageFolder(bool p_with_engine) {
 	const std::wstring packages = current_folder() + L"\\packages";
 	CreateDirectoryW(packages.c_str(), nullptr);
-	root_path = make_fresh_folder(packages, L"Mirn Package ");
+	root_path = make_fresh_folder(packages, L"Mirn Spielst\u00e4tte ");
 	std::filesystem::copy_file(built_launcher(), launcher());
 	if (p_with_engine) {
 		std::filesystem::create_directories(path(L"bin"));

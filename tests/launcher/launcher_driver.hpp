@@ -16,8 +16,9 @@ namespace launcher_test {
 // The MirnOstrel.exe that the build made.
 std::wstring built_launcher();
 
-// A fresh package folder under the tests' working folder, its name holding a space:
-// MirnOstrel.exe, and bin\MirnOstrelEngine.exe (the stand-in engine) unless told otherwise.
+// A fresh package folder under the tests' working folder, its name holding a space and a letter
+// beyond ASCII: MirnOstrel.exe, and bin\MirnOstrelEngine.exe (the stand-in engine) unless told
+// otherwise.
 class PackageFolder {
 public:
 	explicit PackageFolder(bool p_with_engine = true);
