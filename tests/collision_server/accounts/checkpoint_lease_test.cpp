@@ -166,7 +166,7 @@ TEST_F(accounts_checkpoint_lease, FailedOpensCarryTheWindowsError) {
 
 TEST_F(accounts_checkpoint_lease, HeldAcrossProcesses) {
 	ChildProcess holder({ "hold-lease", utf8(lock_path) });
-	ASSERT_TRUE(holder.started());
+	ASSERT_TRUE(holder.started()) << "start error " << holder.start_error();
 	char status = 0;
 	ASSERT_TRUE(holder.read_output(&status, 1));
 	ASSERT_EQ(status, 'H');

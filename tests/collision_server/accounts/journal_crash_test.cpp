@@ -84,7 +84,7 @@ TEST(accounts_journal_crash, KilledAppenderLosesNothingAcknowledged) {
 		std::vector<uint8_t> output;
 		{
 			ChildProcess child({ "append", directory_text, std::to_string(run) });
-			ASSERT_TRUE(child.started());
+			ASSERT_TRUE(child.started()) << "start error " << child.start_error();
 			std::thread reader([&] { output = child.read_remaining_output(); });
 			Sleep(wait_ms(random));
 			child.kill();

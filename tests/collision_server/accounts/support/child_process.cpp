@@ -55,9 +55,11 @@ ChildProcess::ChildProcess(const std::vector<std::string> &p_arguments) {
 	HANDLE child_input = nullptr;
 	HANDLE child_output = nullptr;
 	if (!CreatePipe(&child_input, &_input, &inheritable, 0)) {
+		_start_error = GetLastError();
 		return;
 	}
 	if (!CreatePipe(&_output, &child_output, &inheritable, 0)) {
+		_start_error = GetLastError();
 		CloseHandle(child_input);
 		close_if_open(_input);
 		return;
@@ -77,6 +79,8 @@ ChildProcess::ChildProcess(const std::vector<std::string> &p_arguments) {
 				&startup, &information)) {
 		CloseHandle(information.hThread);
 		_process = information.hProcess;
+	} else {
+		_start_error = GetLastError();
 	}
 	// Only the child holds its ends now, so its output ends when it does.
 	CloseHandle(child_input);

@@ -18,6 +18,8 @@ public:
 	ChildProcess &operator=(const ChildProcess &) = delete;
 
 	bool started() const { return _process != nullptr; }
+	// The Windows error code of a failed start; 0 once started.
+	uint32_t start_error() const { return _start_error; }
 
 	// Reads exactly p_length bytes of the child's output; false when the output ends first.
 	bool read_output(void *p_buffer, uint32_t p_length);
@@ -34,6 +36,7 @@ private:
 	void *_process = nullptr;
 	void *_input = nullptr;
 	void *_output = nullptr;
+	uint32_t _start_error = 0;
 };
 
 } // namespace ostrel::accounts::testing
