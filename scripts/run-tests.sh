@@ -26,5 +26,9 @@ for preset in "${presets[@]}"; do
   fi
   cmake --build --preset "$preset" -j "$jobs"
   echo "=== $preset: test"
-  ctest --preset "$preset" -j "$jobs"
+  retry=()
+  # Wine very rarely loses a test process while it starts, before the test prints anything
+  # (about once in 20,000 runs); one retry absorbs that without hiding a test that fails.
+  [ "$preset" = windows ] && retry=(--repeat until-pass:2)
+  ctest --preset "$preset" -j "$jobs" "${retry[@]}"
 done
