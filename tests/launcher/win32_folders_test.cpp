@@ -103,7 +103,8 @@ TEST(launcher_win32_folders, file_as_a_parent_fails) {
 	scratch.make_file(L"Data");
 	const mirn::StepFailure failure = mirn::create_folder_tree(scratch.path(L"Data\\logs"));
 	ASSERT_TRUE(failure.has_value() && failure->is_os_error());
-	EXPECT_NE(failure->code(), 0u);
+	// The path is not found; making the missing parent then meets the file.
+	EXPECT_EQ(failure->code(), static_cast<std::uint32_t>(ERROR_ALREADY_EXISTS));
 	EXPECT_FALSE(launcher_test::is_folder(scratch.path(L"Data")));
 }
 
