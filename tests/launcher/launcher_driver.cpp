@@ -167,6 +167,9 @@ LaunchResult run_launcher(const PackageFolder &p_package, const LaunchOptions &p
 	startup.hStdInput = nul;
 	startup.hStdOutput = p_options.standard_output != nullptr ? p_options.standard_output : nul;
 	startup.hStdError = nul;
+	if (p_options.without_standard_handles) {
+		startup.hStdInput = startup.hStdOutput = startup.hStdError = nullptr;
+	}
 	std::wstring desktop = launcher_desktop();
 	if (!desktop.empty()) {
 		startup.lpDesktop = desktop.data();

@@ -38,6 +38,7 @@ struct LaunchOptions {
 	std::wstring arguments; // appended to the quoted launcher path, so it starts with a space
 	std::optional<std::wstring> environment_block; // the driver's own environment when empty
 	HANDLE standard_output = nullptr; // given to the launcher with STARTF_USESTDHANDLES
+	bool without_standard_handles = false; // the launcher gets none at all (null input, output and error)
 	std::vector<std::wstring> files_made_while_suspended; // created before the launcher runs, "{pid}" replaced
 	bool take_report_box = true; // false leaves a report box to whoever sits at the display
 };

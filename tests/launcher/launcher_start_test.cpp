@@ -145,6 +145,14 @@ TEST(launcher_start, engine_writes_to_the_launchers_standard_output) {
 	EXPECT_EQ(std::string(text, read), "engine output");
 }
 
+TEST(launcher_start, starts_the_engine_without_standard_handles_of_its_own) {
+	const PackageFolder package;
+	LaunchOptions options;
+	options.without_standard_handles = true;
+	EXPECT_EQ(launcher_test::run_launcher(package, options).exit_code, 0u);
+	EXPECT_TRUE(launcher_test::read_engine_record(package).has_value());
+}
+
 TEST(launcher_start, taken_probe_names_are_skipped_and_left_alone) {
 	const PackageFolder package;
 	CreateDirectoryW(package.path(L"Data").c_str(), nullptr);
