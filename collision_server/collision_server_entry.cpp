@@ -3,6 +3,7 @@
 #include "register_types.hpp"
 
 #include <gdextension_interface.h>
+#include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/godot.hpp>
 
 extern "C" {

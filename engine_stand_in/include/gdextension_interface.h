@@ -6,16 +6,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if !defined(GDE_EXPORT)
-#if defined(_WIN32)
-#define GDE_EXPORT __declspec(dllexport)
-#elif defined(__GNUC__)
-#define GDE_EXPORT __attribute__((visibility("default")))
-#else
-#define GDE_EXPORT
-#endif
-#endif
-
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -12,7 +12,6 @@
 #include <type_traits>
 #include <utility>
 
-// gdextension_interface.h may have defined the export attribute already.
 #if !defined(GDE_EXPORT)
 #if defined(_WIN32)
 #define GDE_EXPORT __declspec(dllexport)
@@ -50,7 +49,6 @@
 #endif
 #endif
 
-// error_macros.hpp carries the same hints as a fallback; whichever header comes first defines them.
 #ifndef likely
 #if defined(__GNUC__)
 #define likely(x) __builtin_expect(!!(x), 1)

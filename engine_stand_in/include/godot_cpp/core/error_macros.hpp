@@ -3,6 +3,8 @@
 // The error-reporting macros of godot-cpp. Every report goes to the engine's error printer,
 // which the stand-in keeps as a log that tests can read (stand_in/engine_log.hpp).
 
+#include <godot_cpp/core/defs.hpp>
+
 #include <cstdint>
 
 namespace godot {
@@ -214,13 +216,3 @@ void _err_flush_stdout();
 		((void)0)
 
 #define DEV_ASSERT(m_cond) ((void)0)
-
-#ifndef likely
-#ifdef __GNUC__
-#define likely(x) __builtin_expect(!!(x), 1)
-#define unlikely(x) __builtin_expect(!!(x), 0)
-#else
-#define likely(x) x
-#define unlikely(x) x
-#endif
-#endif
