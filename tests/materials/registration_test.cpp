@@ -6,10 +6,12 @@
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <test_host/bound_methods.hpp>
 #include <test_host/engine.hpp>
 #include <test_host/engine_log.hpp>
 
 #include <gdextension_interface.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,59 +25,27 @@ namespace {
 
 const std::vector<std::string> CLASSES = { "OstrelProjectionSnapshot", "OstrelMaterialWalk", "OstrelMaterialBinding" };
 
-struct ExpectedArgument {
-	const char *name;
-	Variant::Type type;
-	const char *class_name = "";
-};
-
-struct ExpectedMethod {
-	const char *name;
-	std::vector<ExpectedArgument> arguments;
-	ExpectedArgument result;
-	bool is_const;
-};
-
 // The bound methods of each class, in binding order, as the game's scripts call them.
-const std::vector<ExpectedMethod> &expected_methods(const std::string &p_class) {
-	static const std::vector<ExpectedMethod> binding = {
+const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string &p_class) {
+	static const std::vector<test_host::ExpectedMethod> binding = {
 		{ "try_bind",
 				{ { "node", Variant::OBJECT, "MeshInstance3D" }, { "bound", Variant::DICTIONARY }, { "actor", Variant::BOOL }, { "local", Variant::COLOR },
 						{ "band", Variant::INT }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } },
-				{ "", Variant::BOOL }, false },
+				Variant::BOOL, false },
 		{ "begin_walk",
 				{ { "plan", Variant::DICTIONARY }, { "bound", Variant::DICTIONARY }, { "actor", Variant::BOOL }, { "local", Variant::COLOR },
 						{ "band", Variant::INT }, { "visible_only", Variant::BOOL }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } },
-				{ "", Variant::OBJECT, "RefCounted" }, false },
+				{ Variant::OBJECT, "RefCounted" }, false },
 	};
-	static const std::vector<ExpectedMethod> walk = {
-		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, { "", Variant::INT }, false },
-		{ "advance_props", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL }, { "cull_props", Variant::BOOL } }, { "", Variant::INT }, false },
-		{ "current", {}, { "", Variant::ARRAY }, true },
-		{ "contexts", {}, { "", Variant::DICTIONARY }, true },
-		{ "pending", {}, { "", Variant::INT }, true },
+	static const std::vector<test_host::ExpectedMethod> walk = {
+		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },
+		{ "advance_props", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL }, { "cull_props", Variant::BOOL } }, Variant::INT, false },
+		{ "current", {}, Variant::ARRAY, true },
+		{ "contexts", {}, Variant::DICTIONARY, true },
+		{ "pending", {}, Variant::INT, true },
 	};
-	static const std::vector<ExpectedMethod> snapshot = {};
+	static const std::vector<test_host::ExpectedMethod> snapshot = {};
 	return p_class == "OstrelMaterialBinding" ? binding : p_class == "OstrelMaterialWalk" ? walk : snapshot;
-}
-
-// 64-bit ints and doubles at the boundary.
-GDExtensionClassMethodArgumentMetadata expected_metadata(Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::INT:
-			return GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64;
-		case Variant::FLOAT:
-			return GDEXTENSION_METHOD_ARGUMENT_METADATA_REAL_IS_DOUBLE;
-		default:
-			return GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
-	}
-}
-
-void expect_argument(const test_host::ArgumentRecord &p_seen, const ExpectedArgument &p_expected) {
-	EXPECT_EQ(p_seen.name, p_expected.name);
-	EXPECT_EQ(p_seen.type, p_expected.type) << p_expected.name;
-	EXPECT_EQ(p_seen.class_name, p_expected.class_name) << p_expected.name;
-	EXPECT_EQ(p_seen.metadata, expected_metadata(p_expected.type)) << p_expected.name;
 }
 
 TEST(MaterialsRegistrationTest, EngineOlderThan47IsRefused) {
@@ -134,28 +104,7 @@ TEST(MaterialsRegistrationTest, ClassesAreRefCountedWithBoundMethodsOnly) {
 		EXPECT_FALSE(record->is_abstract);
 		EXPECT_TRUE(record->is_exposed);
 		EXPECT_FALSE(record->is_runtime);
-		EXPECT_TRUE(record->properties.empty());
-		EXPECT_TRUE(record->signals.empty());
-		EXPECT_TRUE(record->constants.empty());
-		EXPECT_TRUE(record->enums.empty());
-
-		const std::vector<ExpectedMethod> &expected = expected_methods(name);
-		ASSERT_EQ(record->methods.size(), expected.size());
-		for (size_t i = 0; i < expected.size(); i++) {
-			const test_host::MethodRecord &method = record->methods[i];
-			SCOPED_TRACE(expected[i].name);
-			EXPECT_EQ(method.name, expected[i].name);
-			ASSERT_EQ(method.arguments.size(), expected[i].arguments.size());
-			for (size_t a = 0; a < expected[i].arguments.size(); a++) {
-				expect_argument(method.arguments[a], expected[i].arguments[a]);
-			}
-			EXPECT_TRUE(method.has_return);
-			expect_argument(method.return_value, expected[i].result);
-			EXPECT_EQ(method.is_const, expected[i].is_const);
-			EXPECT_FALSE(method.is_vararg);
-			EXPECT_FALSE(method.is_static);
-			EXPECT_TRUE(method.default_arguments.empty());
-		}
+		EXPECT_THAT(test_host::bound_method_differences(name, expected_methods(name)), testing::IsEmpty());
 	}
 }
 

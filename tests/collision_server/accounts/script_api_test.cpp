@@ -4,6 +4,7 @@
 #include "support/result_text.hpp"
 #include "support/scratch_folder.hpp"
 
+#include <test_host/bound_methods.hpp>
 #include <test_host/engine.hpp>
 #include <test_host/engine_log.hpp>
 
@@ -12,6 +13,7 @@
 #include <godot_cpp/variant/variant.hpp>
 
 #include <gdextension_interface.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +29,7 @@ using godot::Variant;
 using ostrel::accounts::testing::result_text;
 using ostrel::accounts::testing::ScratchFolder;
 using test_host::Engine;
+using testing::IsEmpty;
 
 class accounts_script_api : public ::testing::Test {
 protected:
@@ -39,53 +42,24 @@ protected:
 	ScratchFolder folder;
 };
 
-struct ExpectedMethod {
-	const char *name;
-	std::vector<std::pair<std::string, Variant::Type>> arguments;
-	Variant::Type result; // NIL: no result
-	bool is_const;
-};
-
-void expect_methods(const char *p_class, const std::vector<ExpectedMethod> &p_expected) {
-	const std::optional<test_host::ClassRecord> record = Engine::class_info(p_class);
-	ASSERT_TRUE(record.has_value()) << p_class;
-	EXPECT_EQ(record->parent, "RefCounted");
-	ASSERT_EQ(record->methods.size(), p_expected.size()) << p_class;
-	for (size_t i = 0; i < p_expected.size(); i++) {
-		const test_host::MethodRecord &method = record->methods[i];
-		const ExpectedMethod &expected = p_expected[i];
-		EXPECT_EQ(method.name, expected.name) << p_class;
-		ASSERT_EQ(method.arguments.size(), expected.arguments.size()) << expected.name;
-		for (size_t a = 0; a < expected.arguments.size(); a++) {
-			EXPECT_EQ(method.arguments[a].name, expected.arguments[a].first) << expected.name;
-			EXPECT_EQ(method.arguments[a].type, expected.arguments[a].second) << expected.name;
-		}
-		EXPECT_EQ(method.has_return, expected.result != Variant::NIL) << expected.name;
-		if (method.has_return) {
-			EXPECT_EQ(method.return_value.type, expected.result) << expected.name;
-		}
-		EXPECT_EQ(method.is_const, expected.is_const) << expected.name;
-		EXPECT_FALSE(method.is_vararg) << expected.name;
-		EXPECT_TRUE(method.default_arguments.empty()) << expected.name;
-	}
-	EXPECT_TRUE(record->properties.empty() && record->signals.empty() && record->constants.empty() && record->enums.empty());
-}
-
 TEST_F(accounts_script_api, BoundMethods) {
-	expect_methods("OstrelCheckpointLease", {
-			{ "acquire", { { "path", Variant::STRING } }, Variant::DICTIONARY, false },
-			{ "is_held", {}, Variant::BOOL, true },
-			{ "close", {}, Variant::NIL, false },
-	});
-	expect_methods("OstrelAccountJournal", {
-			{ "open", { { "directory", Variant::STRING }, { "create", Variant::BOOL } }, Variant::DICTIONARY, false },
-			{ "read", {}, Variant::DICTIONARY, false },
-			{ "append", { { "bytes", Variant::PACKED_BYTE_ARRAY }, { "expected_size", Variant::INT } }, Variant::DICTIONARY, false },
-			{ "close", {}, Variant::NIL, false },
-	});
-	const std::optional<test_host::MethodRecord> append = Engine::method_info("OstrelAccountJournal", "append");
-	ASSERT_TRUE(append.has_value());
-	EXPECT_EQ(append->arguments[1].metadata, GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64);
+	using test_host::NO_RESULT;
+	const std::vector<test_host::ExpectedMethod> lease = {
+		{ "acquire", { { "path", Variant::STRING } }, Variant::DICTIONARY, false },
+		{ "is_held", {}, Variant::BOOL, true },
+		{ "close", {}, NO_RESULT, false },
+	};
+	const std::vector<test_host::ExpectedMethod> journal = {
+		{ "open", { { "directory", Variant::STRING }, { "create", Variant::BOOL } }, Variant::DICTIONARY, false },
+		{ "read", {}, Variant::DICTIONARY, false },
+		{ "append", { { "bytes", Variant::PACKED_BYTE_ARRAY }, { "expected_size", Variant::INT } }, Variant::DICTIONARY, false },
+		{ "close", {}, NO_RESULT, false },
+	};
+	EXPECT_THAT(test_host::bound_method_differences("OstrelCheckpointLease", lease), IsEmpty());
+	EXPECT_THAT(test_host::bound_method_differences("OstrelAccountJournal", journal), IsEmpty());
+	for (const char *name : { "OstrelCheckpointLease", "OstrelAccountJournal" }) {
+		EXPECT_EQ(Engine::class_info(name).value_or(test_host::ClassRecord()).parent, "RefCounted") << name;
+	}
 }
 
 TEST_F(accounts_script_api, JournalAndLeaseThroughScriptCalls) {

@@ -4,6 +4,7 @@
 #include "face_dictionaries.hpp"
 #include "test_faces.hpp"
 
+#include <test_host/bound_methods.hpp>
 #include <test_host/engine.hpp>
 #include <test_host/engine_log.hpp>
 
@@ -17,6 +18,7 @@
 #include <godot_cpp/variant/vector4.hpp>
 
 #include <gdextension_interface.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,20 +44,9 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // The kernel's script API, in binding order.
-struct BoundArgument {
-	const char *name;
-	Variant::Type type;
-};
-struct BoundMethod {
-	const char *name;
-	std::vector<BoundArgument> arguments;
-	Variant::Type result; // NIL: a Variant
-	bool is_const;
-};
-
-const std::vector<BoundMethod> &kernel_api() {
+const std::vector<test_host::ExpectedMethod> &kernel_api() {
 	using V = Variant;
-	static const std::vector<BoundMethod> api = {
+	static const std::vector<test_host::ExpectedMethod> api = {
 		{ "navigation_segment_clear", { { "width", V::INT }, { "height", V::INT }, { "terrain", V::PACKED_INT32_ARRAY }, { "objects", V::PACKED_INT32_ARRAY }, { "origin", V::VECTOR2 }, { "cell_width", V::FLOAT }, { "start", V::VECTOR3 }, { "end", V::VECTOR3 } }, V::INT, true },
 		{ "navigation_avoidance_cells", { { "width", V::INT }, { "height", V::INT }, { "origin", V::VECTOR2 }, { "step", V::FLOAT }, { "extent", V::FLOAT }, { "position", V::VECTOR3 } }, V::NIL, true },
 		{ "planar_route_blocked", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT }, { "indices", V::ARRAY } }, V::BOOL, true },
@@ -120,34 +111,8 @@ std::vector<std::string> keys_of(const Dictionary &p_dictionary) {
 }
 
 TEST_F(kernel_bound, bound_methods_follow_the_script_api_in_order) {
-	const auto info = Engine::class_info("OstrelCollisionKernel");
-	ASSERT_TRUE(info.has_value());
-	ASSERT_FALSE(info->methods.empty());
 	// The methods built so far appear in the API's order, each exactly as the API states.
-	auto next = kernel_api().begin();
-	for (const test_host::MethodRecord &method : info->methods) {
-		SCOPED_TRACE(method.name);
-		next = std::find_if(next, kernel_api().end(), [&](const BoundMethod &m) { return method.name == m.name; });
-		ASSERT_NE(next, kernel_api().end()) << "unknown or out of order";
-		ASSERT_EQ(method.arguments.size(), next->arguments.size());
-		for (size_t i = 0; i < method.arguments.size(); i++) {
-			EXPECT_EQ(method.arguments[i].name, next->arguments[i].name);
-			EXPECT_EQ(method.arguments[i].type, next->arguments[i].type);
-			if (next->arguments[i].type == Variant::FLOAT) {
-				EXPECT_EQ(method.arguments[i].metadata, GDEXTENSION_METHOD_ARGUMENT_METADATA_REAL_IS_DOUBLE);
-			}
-			if (next->arguments[i].type == Variant::INT) {
-				EXPECT_EQ(method.arguments[i].metadata, GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64);
-			}
-		}
-		EXPECT_TRUE(method.has_return);
-		EXPECT_EQ(method.return_value.type, next->result);
-		EXPECT_EQ(method.is_const, next->is_const);
-		EXPECT_FALSE(method.is_vararg);
-		EXPECT_FALSE(method.is_static);
-		EXPECT_TRUE(method.default_arguments.empty());
-		++next;
-	}
+	EXPECT_THAT(test_host::bound_method_differences("OstrelCollisionKernel", kernel_api(), test_host::TableCoverage::PART_OF_TABLE), testing::IsEmpty());
 	for (const char *built : { "configure", "ray", "ray_blocked", "sphere" }) {
 		EXPECT_TRUE(Engine::method_info("OstrelCollisionKernel", built).has_value()) << built;
 	}

@@ -7,6 +7,7 @@
 #include "password_fixtures.hpp"
 #include "password_test_support.hpp"
 
+#include <test_host/bound_methods.hpp>
 #include <test_host/engine.hpp>
 #include <test_host/engine_log.hpp>
 
@@ -16,6 +17,7 @@
 #include <godot_cpp/variant/variant.hpp>
 
 #include <gdextension_interface.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,48 +53,19 @@ PackedByteArray bytes(std::string_view p_text) {
 	return array;
 }
 
-struct BoundMethod {
-	const char *name;
-	std::vector<std::pair<std::string, Variant::Type>> arguments;
-	Variant::Type result; // NIL: none
-	bool is_const;
-};
-
 TEST_F(password_script_api, binds_seven_methods_and_nothing_else) {
-	const BoundMethod expected[] = {
+	using test_host::NO_RESULT;
+	const std::vector<test_host::ExpectedMethod> verifier = {
 		{ "start_hash", { { "password", Variant::PACKED_BYTE_ARRAY } }, Variant::DICTIONARY, false },
 		{ "start_verify", { { "password", Variant::PACKED_BYTE_ARRAY }, { "verifier", Variant::STRING } }, Variant::DICTIONARY, false },
 		{ "take_result", {}, Variant::DICTIONARY, false },
 		{ "info", {}, Variant::DICTIONARY, true },
 		{ "busy", {}, Variant::BOOL, true },
-		{ "cancel", {}, Variant::NIL, false },
-		{ "close", {}, Variant::NIL, false },
+		{ "cancel", {}, NO_RESULT, false },
+		{ "close", {}, NO_RESULT, false },
 	};
-	const std::optional<test_host::ClassRecord> record = Engine::class_info("OstrelPasswordVerifier");
-	ASSERT_TRUE(record.has_value());
-	EXPECT_EQ(record->parent, "RefCounted");
-	EXPECT_TRUE(record->properties.empty());
-	EXPECT_TRUE(record->signals.empty());
-	EXPECT_TRUE(record->constants.empty());
-	EXPECT_TRUE(record->enums.empty());
-	ASSERT_EQ(record->methods.size(), std::size(expected));
-	for (size_t i = 0; i < std::size(expected); ++i) {
-		const test_host::MethodRecord &method = record->methods[i];
-		const BoundMethod &want = expected[i];
-		EXPECT_EQ(method.name, want.name);
-		ASSERT_EQ(method.arguments.size(), want.arguments.size()) << want.name;
-		for (size_t a = 0; a < want.arguments.size(); ++a) {
-			EXPECT_EQ(method.arguments[a].name, want.arguments[a].first) << want.name;
-			EXPECT_EQ(method.arguments[a].type, want.arguments[a].second) << want.name;
-		}
-		EXPECT_EQ(method.has_return, want.result != Variant::NIL) << want.name;
-		if (method.has_return) {
-			EXPECT_EQ(method.return_value.type, want.result) << want.name;
-		}
-		EXPECT_EQ(method.is_const, want.is_const) << want.name;
-		EXPECT_FALSE(method.is_vararg) << want.name;
-		EXPECT_TRUE(method.default_arguments.empty()) << want.name;
-	}
+	EXPECT_THAT(test_host::bound_method_differences("OstrelPasswordVerifier", verifier), testing::IsEmpty());
+	EXPECT_EQ(Engine::class_info("OstrelPasswordVerifier").value_or(test_host::ClassRecord()).parent, "RefCounted");
 }
 
 TEST_F(password_script_api, verifies_through_the_call_path) {
