@@ -5,6 +5,8 @@
 #   scripts/run-tests.sh [PRESET...]     default: native native-asan native-tsan windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Nothing here reads standard input; a closed one would be reused by the first file a test opens.
+exec </dev/null
 
 bash scripts/install-deps.sh
 
