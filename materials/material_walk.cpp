@@ -40,6 +40,12 @@ bool is_truthy(const Object &p_node, const StringName &p_name) {
 	return meta_or_nil(p_node, p_name).booleanize();
 }
 
+// The live object a plan element holds, or null. Only an OBJECT element counts: godot-cpp's
+// get_validated_object() also looks an integer up as an instance id.
+Object *live_object(const Variant &p_element) {
+	return p_element.get_type() == Variant::OBJECT ? p_element.get_validated_object() : nullptr;
+}
+
 } // namespace
 
 struct OstrelMaterialWalk::MetadataNames {
@@ -115,7 +121,7 @@ int64_t OstrelMaterialWalk::advance_props(const Dictionary &p_bound, double p_am
 		if (i >= plan_size) {
 			return WALK_MALFORMED;
 		}
-		Node *node = Object::cast_to<Node>(nodes[i].get_validated_object());
+		Node *node = Object::cast_to<Node>(live_object(nodes[i]));
 		if (node == nullptr) {
 			return WALK_MALFORMED;
 		}
