@@ -466,6 +466,11 @@ TEST_F(MaterialsWalkTest, ElementsThatAreNotLiveNodesStopTheWalk) {
 	};
 	const Case cases[] = {
 		{ "an int", [](MaterialsWalkTest &) { return Variant(int64_t(5)); } },
+		{ "the instance id of a live node", [this](MaterialsWalkTest &) {
+			 Node3D *node = memnew(Node3D);
+			 scene.root()->add_child(node);
+			 return Variant(int64_t(node->get_instance_id()));
+		 } },
 		{ "nil", [](MaterialsWalkTest &) { return Variant(); } },
 		{ "a resource", [](MaterialsWalkTest &) { return Variant(bindable_material()); } },
 		{ "a freed node", [](MaterialsWalkTest &) {

@@ -212,7 +212,7 @@ Variant Object::get_script() const {
 // object detaches too but reads back as that null object.
 void Object::set_script(const Variant &p_script) {
 	const bool detaches = p_script.get_type() == Variant::NIL || (p_script.get_type() == Variant::OBJECT && p_script.operator Object *() == nullptr);
-	Object *script = p_script.get_validated_object();
+	Object *script = p_script.get_type() == Variant::OBJECT ? p_script.get_validated_object() : nullptr;
 	ERR_FAIL_COND_MSG(!detaches && script == nullptr, "Cannot set object script. Parameter should be null or a reference to a valid script.");
 	if (_extras == nullptr && p_script.get_type() == Variant::NIL) {
 		return;

@@ -116,6 +116,19 @@ TEST(VariantObjectTest, ObjectIdConvertsToAnInt) {
 	EXPECT_EQ(uint64_t(ObjectID(Variant("42"))), 0u);
 }
 
+// godot-cpp validates through the instance id, so an int that is the id of a live object
+// validates to that object; code that accepts object values only must test the type first.
+TEST(VariantObjectTest, AnIntValidatesAsAnInstanceId) {
+	Object *object = memnew(Object);
+	const Variant id = int64_t(object->get_instance_id());
+	EXPECT_EQ(id.get_validated_object(), object);
+	EXPECT_EQ(id.operator Object *(), nullptr);
+	EXPECT_EQ(Variant(int64_t(0)).get_validated_object(), nullptr);
+	EXPECT_EQ(Variant(double(object->get_instance_id())).get_validated_object(), nullptr);
+	memdelete(object);
+	EXPECT_EQ(id.get_validated_object(), nullptr);
+}
+
 TEST(VariantObjectTest, CallableAndRidValues) {
 	Object *target = memnew(Object);
 	const Variant callable = Callable(target, "on_event");

@@ -37,7 +37,7 @@ std::string name_text(const StringName &p_name) {
 
 // The engine keeps an object parameter as the object's render resource; only textures have one.
 bool has_render_resource(const Variant &p_value) {
-	return Object::cast_to<Texture>(p_value.get_validated_object()) != nullptr;
+	return p_value.get_type() == Variant::OBJECT && Object::cast_to<Texture>(p_value.get_validated_object()) != nullptr;
 }
 
 } // namespace
