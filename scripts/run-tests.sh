@@ -22,7 +22,7 @@ for preset in "${presets[@]}"; do
   echo "=== $preset: configure and build"
   cmake --preset "$preset" > /dev/null
   if [ "$preset" = windows ]; then
-    # Test discovery runs the test executables, so the server must be up before the build's end.
+    # Started before the build, so its warm-up overlaps the build and the tests find it ready.
     wine_build_dir="build/$preset"
     bash scripts/wine-session.sh start "$wine_build_dir"
   fi
