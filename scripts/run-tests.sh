@@ -3,6 +3,7 @@
 # and for Windows under Wine. Installs the Debian packages it needs when they are missing.
 #
 #   scripts/run-tests.sh [PRESET...]     default: native native-asan native-tsan windows
+#   OSTREL_JOBS=N                        parallel build and test jobs (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Nothing here reads standard input; a closed one would be reused by the first file a test opens.
@@ -12,7 +13,7 @@ bash scripts/install-deps.sh
 
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(native native-asan native-tsan windows)
-jobs=$(nproc)
+jobs=${OSTREL_JOBS:-$(nproc)}
 
 wine_build_dir=""
 stop_wine() { [ -z "$wine_build_dir" ] || bash scripts/wine-session.sh stop "$wine_build_dir"; }
