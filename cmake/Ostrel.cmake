@@ -10,6 +10,10 @@ endif()
 
 set(OSTREL_SANITIZE "" CACHE STRING "Sanitizer for native builds: empty, address (with UBSan) or thread")
 option(OSTREL_WERROR "Treat compiler warnings as errors" ON)
+option(OSTREL_FUZZ "Build the libFuzzer harness (clang; every target instrumented for coverage)" OFF)
+if(OSTREL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 if(OSTREL_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

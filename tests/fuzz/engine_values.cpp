@@ -1,0 +1,276 @@
+#include "engine_values.hpp"
+
+#include <godot_cpp/core/object.hpp>
+#include <godot_cpp/variant/aabb.hpp>
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/basis.hpp>
+#include <godot_cpp/variant/color.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/packed_color_array.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_float64_array.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/packed_int64_array.hpp>
+#include <godot_cpp/variant/packed_string_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/packed_vector3_array.hpp>
+#include <godot_cpp/variant/plane.hpp>
+#include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+#include <godot_cpp/variant/vector2i.hpp>
+#include <godot_cpp/variant/vector3.hpp>
+#include <godot_cpp/variant/vector3i.hpp>
+#include <godot_cpp/variant/vector4.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace godot;
+
+namespace fuzz {
+
+namespace {
+
+const int64_t EDGE_INTEGERS[] = { 0, 1, -1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 70, 127, 128, 255, 256, 1000,
+	2000, 4095, 4096, 4097, 65535, 65536, 65537, 1048576, 1048577, 2147483647, -2147483648LL, 2147483648LL, 4294967296LL,
+	std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(), -8, -65536, -1048577 };
+
+const double EDGE_REALS[] = { 0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0.2, 0.25, 2.0, 3.0, 8.0, 7.999999, 8.000001, 1e-7, 1e-30, 1e-45, 1e-320,
+	3.4028234663852886e38, 3.5e38, 1e39, -1e39, 65536.0, 1048576.0, 2147483648.0, 9.3e18, 1e300,
+	std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(), std::numeric_limits<double>::infinity(),
+	-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN() };
+
+const char *const EDGE_TEXTS[] = { "", "a", "PARTICLE", "PARTICLE_FIRE", "particle", "opaque", "alpha", "C:/accounts", "C:\\accounts",
+	"C:/../accounts", "res://accounts", "user://accounts", "accounts",
+	".accounts.lock", "policy.journal", "..", "x\xc3\xa9", "$argon2id$v=19$m=65536,t=2,p=1$", "mirn_", "ostrel_recipe_base" };
+
+} // namespace
+
+int64_t ValueMaker::integer() {
+	switch (bytes.below(4)) {
+		case 0:
+			return bytes.pick(EDGE_INTEGERS);
+		case 1:
+			return int64_t(bytes.byte()) - 64;
+		case 2:
+			return int64_t(int16_t(bytes.bits(2)));
+		default:
+			return int64_t(bytes.bits(8));
+	}
+}
+
+double ValueMaker::real() {
+	switch (bytes.below(4)) {
+		case 0:
+			return bytes.pick(EDGE_REALS);
+		case 1:
+			return (double(bytes.byte()) - 128.0) / 8.0;
+		case 2:
+			return (double(int16_t(bytes.bits(2)))) / 64.0;
+		default: {
+			const uint64_t raw = bytes.bits(8);
+			double value;
+			std::memcpy(&value, &raw, sizeof value);
+			return value;
+		}
+	}
+}
+
+String ValueMaker::text() {
+	switch (bytes.below(4)) {
+		case 0:
+			return String::utf8(bytes.pick(EDGE_TEXTS));
+		case 1:
+		case 2: {
+			const std::vector<String> &words = library_words();
+			return words.empty() ? String() : words[bytes.below(words.size())];
+		}
+		default: {
+			// Letters and digits only: a made-up text never names a real folder outside the tests.
+			String made;
+			const size_t length = bytes.below(12);
+			for (size_t i = 0; i < length; i++) {
+				const char32_t c = U"abcdefghijklmnopqrstuvwxyz_0123456789.\u00e9\u4e2d\U0001F600"[bytes.below(41)];
+				made += c;
+			}
+			return made;
+		}
+	}
+}
+
+Variant ValueMaker::key() {
+	const String name = text();
+	return bytes.chance(64) ? Variant(StringName(name)) : Variant(name);
+}
+
+Variant ValueMaker::live_object_or_null() {
+	const size_t count = pool.engine_objects.size() + pool.extension_objects.size();
+	if (count == 0 || bytes.chance(24)) {
+		return Variant(static_cast<Object *>(nullptr));
+	}
+	const size_t chosen = bytes.below(count);
+	const Variant &object = chosen < pool.engine_objects.size() ? pool.engine_objects[chosen] : pool.extension_objects[chosen - pool.engine_objects.size()];
+	// A call may have freed a node of the pool.
+	return object.get_validated_object() != nullptr ? object : Variant(static_cast<Object *>(nullptr));
+}
+
+Variant ValueMaker::object_value(bool p_nested) {
+	if (!pool.freed.empty() && bytes.chance(32)) {
+		return pool.freed[bytes.below(pool.freed.size())];
+	}
+	if (p_nested) {
+		return pool.engine_objects.empty() ? Variant() : pool.engine_objects[bytes.below(pool.engine_objects.size())];
+	}
+	return live_object_or_null();
+}
+
+Variant ValueMaker::array_value(int p_depth) {
+	Array array;
+	const size_t length = bytes.chance(16) ? bytes.below(64) : bytes.below(8);
+	for (size_t i = 0; i < length; i++) {
+		array.append(any(p_depth - 1, true));
+	}
+	return array;
+}
+
+Variant ValueMaker::dictionary_value(int p_depth) {
+	Dictionary dictionary;
+	const size_t length = bytes.below(10);
+	for (size_t i = 0; i < length; i++) {
+		dictionary[key()] = any(p_depth - 1, true);
+	}
+	return dictionary;
+}
+
+template <typename Packed, typename Element>
+Variant ValueMaker::packed_value(Element (ValueMaker::*p_element)()) {
+	Packed packed;
+	const size_t length = bytes.chance(16) ? bytes.below(300) : bytes.below(12);
+	for (size_t i = 0; i < length; i++) {
+		packed.push_back((this->*p_element)());
+	}
+	return packed;
+}
+
+Variant ValueMaker::any(int p_depth, bool p_nested) {
+	if (!pool.results.empty() && bytes.chance(24)) {
+		const Variant &result = pool.results[bytes.below(pool.results.size())];
+		if (!p_nested || result.get_type() != Variant::OBJECT) {
+			return result;
+		}
+	}
+	Variant::Type type = Variant::Type(bytes.below(Variant::VARIANT_MAX));
+	if (p_depth <= 0 && (type == Variant::ARRAY || type == Variant::DICTIONARY)) {
+		type = Variant::INT;
+	}
+	if (type == Variant::OBJECT) {
+		return object_value(p_nested);
+	}
+	return of_type(type, p_depth);
+}
+
+Variant ValueMaker::of_type(Variant::Type p_type, int p_depth) {
+	const auto vector2 = [&] { return Vector2(single(), single()); };
+	const auto vector3 = [&] { return Vector3(single(), single(), single()); };
+	const auto color = [&] { return Color(single(), single(), single(), single()); };
+	const auto word = [&] { return text(); };
+	switch (p_type) {
+		case Variant::BOOL:
+			return bytes.chance(128);
+		case Variant::INT:
+			return integer();
+		case Variant::FLOAT:
+			return real();
+		case Variant::STRING:
+			return text();
+		case Variant::STRING_NAME:
+			return StringName(text());
+		case Variant::VECTOR2:
+			return vector2();
+		case Variant::VECTOR2I:
+			return Vector2i(int32_t(integer()), int32_t(integer()));
+		case Variant::VECTOR3:
+			return vector3();
+		case Variant::VECTOR3I:
+			return Vector3i(int32_t(integer()), int32_t(integer()), int32_t(integer()));
+		case Variant::VECTOR4:
+			return Vector4(single(), single(), single(), single());
+		case Variant::PLANE:
+			return Plane(vector3(), single());
+		case Variant::AABB:
+			return godot::AABB(vector3(), vector3());
+		case Variant::BASIS:
+			return Basis(vector3(), vector3(), vector3());
+		case Variant::TRANSFORM3D:
+			return Transform3D(Basis(vector3(), vector3(), vector3()), vector3());
+		case Variant::COLOR:
+			return color();
+		case Variant::OBJECT:
+			return live_object_or_null();
+		case Variant::DICTIONARY:
+			return dictionary_value(p_depth);
+		case Variant::ARRAY:
+			return array_value(p_depth);
+		case Variant::PACKED_BYTE_ARRAY: {
+			PackedByteArray packed;
+			const size_t length = bytes.chance(16) ? bytes.below(2048) : bytes.below(40);
+			for (size_t i = 0; i < length; i++) {
+				packed.push_back(bytes.byte());
+			}
+			return packed;
+		}
+		case Variant::PACKED_INT32_ARRAY: {
+			PackedInt32Array packed;
+			const size_t length = bytes.chance(16) ? bytes.below(300) : bytes.below(12);
+			for (size_t i = 0; i < length; i++) {
+				packed.push_back(int32_t(bytes.chance(200) ? int64_t(bytes.byte()) - 2 : integer()));
+			}
+			return packed;
+		}
+		case Variant::PACKED_INT64_ARRAY:
+			return packed_value<PackedInt64Array>(&ValueMaker::integer);
+		case Variant::PACKED_FLOAT32_ARRAY:
+			return packed_value<PackedFloat32Array>(&ValueMaker::single);
+		case Variant::PACKED_FLOAT64_ARRAY:
+			return packed_value<PackedFloat64Array>(&ValueMaker::real);
+		case Variant::PACKED_STRING_ARRAY: {
+			PackedStringArray packed;
+			const size_t length = bytes.below(8);
+			for (size_t i = 0; i < length; i++) {
+				packed.push_back(word());
+			}
+			return packed;
+		}
+		case Variant::PACKED_VECTOR2_ARRAY: {
+			PackedVector2Array packed;
+			const size_t length = bytes.chance(16) ? bytes.below(300) : bytes.below(12);
+			for (size_t i = 0; i < length; i++) {
+				packed.push_back(vector2());
+			}
+			return packed;
+		}
+		case Variant::PACKED_VECTOR3_ARRAY: {
+			PackedVector3Array packed;
+			const size_t length = bytes.chance(16) ? bytes.below(300) : bytes.below(12);
+			for (size_t i = 0; i < length; i++) {
+				packed.push_back(vector3());
+			}
+			return packed;
+		}
+		case Variant::PACKED_COLOR_ARRAY: {
+			PackedColorArray packed;
+			const size_t length = bytes.below(12);
+			for (size_t i = 0; i < length; i++) {
+				packed.push_back(color());
+			}
+			return packed;
+		}
+		default:
+			return Variant();
+	}
+}
+
+} // namespace fuzz
