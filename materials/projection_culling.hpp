@@ -11,6 +11,7 @@
 
 #include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/plane.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
@@ -88,6 +89,24 @@ inline float torch_falloff(const godot::Vector3 &p_position, const godot::Vector
 	const float q = static_cast<float>(reach / p_radius);
 	return 1.0f - q * q;
 }
+
+// The torch that lights nearby props and items: whether it is lit, its position and its radius.
+struct Torch {
+	bool lit = false;
+	godot::Vector3 focus;
+	double radius = 0.0;
+
+	// The passes refuse a torch whose radius is not a finite number greater than 0, lit or not.
+	bool has_usable_radius() const { return std::isfinite(radius) && radius > 0.0; }
+	// The colour the torch gives at p_position: (v, v, v, v), or white when it is not lit.
+	godot::Color colour_at(const godot::Vector3 &p_position) const {
+		if (!lit) {
+			return godot::Color(1, 1, 1, 1);
+		}
+		const float v = torch_falloff(p_position, focus, radius);
+		return godot::Color(v, v, v, v);
+	}
+};
 
 // A script's plane list, read once per call: the Plane elements up to the first element of
 // another type. A pass either refuses an incomplete list up front or, when it reads its list as

@@ -5,7 +5,6 @@
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/weak_ref.hpp>
-#include <godot_cpp/core/math.hpp>
 #include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/string.hpp>
@@ -232,21 +231,12 @@ PropOutcome prepare_prop(const PropPassContext &p_context, const Variant &p_elem
 	const bool needs_position = (onscreen && pass.torch.lit && !prop.structural) || has_light;
 	const Vector3 position = !needs_position ? Vector3() : have_transform ? global.origin : target->get_global_position();
 	if (onscreen) {
-		Color colour(1, 1, 1, 1);
-		if (pass.torch.lit && !prop.structural) {
-			const float v = torch_falloff(position, pass.torch.focus, pass.torch.radius);
-			colour = Color(v, v, v, v);
-		}
-		record[keys.local] = colour;
+		record[keys.local] = prop.structural ? Color(1, 1, 1, 1) : pass.torch.colour_at(position);
 	}
 	if (has_light) {
 		update_pool_entry(p_context, id, pool_entry, state, prop.light, position, onscreen);
 	}
 	return PropOutcome::HANDLED;
-}
-
-bool is_usable_radius(double p_radius) {
-	return Math::is_finite(p_radius) && p_radius > 0.0;
 }
 
 } // namespace
@@ -256,7 +246,7 @@ int64_t prepare_props(const PropPass &p_pass) {
 	if (p_pass.start < 0 || p_pass.start > count) {
 		return count;
 	}
-	if (!is_usable_radius(p_pass.torch.radius)) {
+	if (!p_pass.torch.has_usable_radius()) {
 		return p_pass.start;
 	}
 	PropPassContext context{ p_pass, PropKeys(), PlaneList(), PlaneList() };

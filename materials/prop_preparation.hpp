@@ -6,20 +6,14 @@
 // handle natively stops it at that record's index; the script handles it and calls again from the
 // next one.
 
+#include "projection_culling.hpp"
+
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
-#include <godot_cpp/variant/vector3.hpp>
 
 #include <cstdint>
 
 namespace ostrel {
-
-// The torch that lights nearby props and items: its position and radius, and whether it is lit.
-struct Torch {
-	bool lit = false;
-	godot::Vector3 focus;
-	double radius = 0.0;
-};
 
 struct PropPass {
 	godot::Array records;
