@@ -78,21 +78,29 @@ bool String::is_network_share_path() const {
 }
 
 // Separators become '/', empty and "." parts vanish, and ".." removes the part before it unless
-// that part is itself ".." (so leading ".." parts stay).
+// that part is itself "..". A leading ".." stays in a relative path and vanishes from an absolute
+// one, since nothing is above the root; "res://" paths keep theirs, as the engine lets importers
+// reach above the project folder.
 String String::simplify_path() const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t drive_end = drive_length(*this);
 	const String drive = substr(0, drive_end);
 	const String rest = substr(drive_end).replace("\\", "/");
+	const bool above_root_vanishes = is_absolute_path() && !begins_with("res://");
 
 	std::vector<String> kept;
 	for (const String &part : split_nonempty(rest)) {
 		if (part == ".") {
 			continue;
 		}
-		if (part == ".." && !kept.empty() && kept.back() != "..") {
-			kept.pop_back();
-			continue;
+		if (part == "..") {
+			if (!kept.empty() && kept.back() != "..") {
+				kept.pop_back();
+				continue;
+			}
+			if (kept.empty() && above_root_vanishes) {
+				continue;
+			}
 		}
 		kept.push_back(part);
 	}
