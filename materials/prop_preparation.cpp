@@ -40,7 +40,7 @@ struct PropKeys {
 	const StringName actor_lighting = StringName("mirn_actor_lighting");
 	const StringName local_diffuse = StringName("mirn_local_diffuse");
 	const StringName light_pool_state = StringName("mirn_light_pool_state");
-	const CullingBoundsNames culling;
+	const CullingBoundsNames culling{};
 
 	// Defaults of the description's entries; never written through.
 	const Variant no_light = Dictionary();

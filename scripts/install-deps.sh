@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libsodium-dev
   g++-mingw-w64-x86-64-posix wine64 xvfb xdotool x11-apps
   autoconf automake libtool dpkg-dev
+  clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
@@ -145,6 +146,23 @@ bool tracing() {
 	return on;
 }
 
+// OSTREL_FUZZ_SKIP: methods left out while a fault found in them is being mended ("a,b,c").
+bool skipped(const std::string &p_method) {
+	static const char *const list = std::getenv("OSTREL_FUZZ_SKIP");
+	if (list == nullptr) {
+		return false;
+	}
+	for (const char *start = list; *start != '\0';) {
+		const char *end = std::strchr(start, ',');
+		const size_t length = end != nullptr ? size_t(end - start) : std::strlen(start);
+		if (p_method.compare(0, std::string::npos, start, length) == 0) {
+			return true;
+		}
+		start += length + (end != nullptr ? 1 : 0);
+	}
+	return false;
+}
+
 std::string describe(const std::vector<Variant> &p_arguments) {
 	std::string text;
 	for (const Variant &argument : p_arguments) {
@@ -221,7 +239,7 @@ SessionReport run_session(ByteSource &p_bytes) {
 		for (size_t step = 0; step < steps && !p_bytes.empty() && !targets.empty(); step++) {
 			const auto [class_name, instance, method_record] = targets[p_bytes.below(targets.size())];
 			const test_host::MethodRecord &method = *method_record;
-			if (!password_jobs && (method.name == "start_hash" || method.name == "start_verify")) {
+			if ((!password_jobs && (method.name == "start_hash" || method.name == "start_verify")) || skipped(method.name)) {
 				continue;
 			}
 			const std::vector<Variant> arguments = arguments_for(method, p_bytes, values);
