@@ -1,6 +1,7 @@
 // Walking support through the test host: the two names of the Array form, the indexed form and
 // its refusals, and the two forms agreeing on the same faces.
 
+#include "bound_kernel.hpp"
 #include "face_dictionaries.hpp"
 #include "script_arrays.hpp"
 #include "script_buckets.hpp"
@@ -21,8 +22,6 @@
 #include <limits>
 #include <random>
 #include <vector>
-
-extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
 
 namespace {
 
@@ -56,12 +55,10 @@ std::vector<CollisionFace> rough_floor() {
 	return faces;
 }
 
-class kernel_walking : public testing::Test {
+class kernel_walking : public kernel_test::BoundKernel {
 protected:
 	void SetUp() override {
-		engine.initialize_all();
-		kernel = Engine::create("OstrelCollisionKernel");
-		ASSERT_EQ(kernel.get_type(), Variant::OBJECT);
+		BoundKernel::SetUp();
 		Array dictionaries;
 		for (const CollisionFace &face : faces) {
 			all.append(dictionaries.size());
@@ -78,11 +75,8 @@ protected:
 		return Engine::call(kernel, "planar_walking_support_indexed", p_start, p_end, p_radius);
 	}
 
-	Engine engine{ ostrel_collision_init };
-	Variant kernel;
 	const std::vector<CollisionFace> faces = rough_floor();
 	Array all;
-	test_host::LogWatch log; // the kernel prints nothing
 };
 
 TEST_F(kernel_walking, the_array_and_indexed_forms_agree_under_both_names) {
