@@ -49,11 +49,16 @@ std::vector<CollisionFace> big_floor(float p_y = 0.0f, int64_t p_material = 7) {
 	return faces;
 }
 
+// cos and sin of k * 6.283185307179586 / 8, correctly rounded to double. Near the axes they are
+// the tiny remainders of a rounded pi, where some platforms' libraries are several thousand ulps
+// off (mingw-w64 answers 6.12303e-17 for the cosine of a rounded pi / 2).
+constexpr double RIM_ANGLE_COS[8] = { 1.0, 0.7071067811865476, 6.123233995736766e-17, -0.7071067811865475, -1.0, -0.7071067811865477, -1.8369701987210297e-16, 0.7071067811865474 };
+constexpr double RIM_ANGLE_SIN[8] = { 0.0, 0.7071067811865475, 1.0, 0.7071067811865476, 1.2246467991473532e-16, -0.7071067811865475, -1.0, -0.7071067811865477 };
+
 TEST(walking_support, rim_samples_are_the_rounded_cosines_and_sines) {
 	for (int k = 0; k < 8; k++) {
-		const double theta = double(k) * 6.283185307179586 / 8.0;
-		EXPECT_EQ(RIM_COS[size_t(k)], float(std::cos(theta))) << k;
-		EXPECT_EQ(RIM_SIN[size_t(k)], float(std::sin(theta))) << k;
+		EXPECT_EQ(RIM_COS[size_t(k)], float(RIM_ANGLE_COS[k])) << k;
+		EXPECT_EQ(RIM_SIN[size_t(k)], float(RIM_ANGLE_SIN[k])) << k;
 	}
 	const Float3 offset = walk_sample_offset(3, 2.0f);
 	EXPECT_EQ(offset.x, 2.0f * 0x1.1a6264p-54f); // not zero: cos of a rounded pi / 2
@@ -248,8 +253,7 @@ bool support(const std::vector<CollisionFace> &faces, const std::vector<int64_t>
 		for (int k = 0; k < 9; k++) {
 			Float3 offset{};
 			if (k > 0) {
-				const double theta = double(k - 1) * 6.283185307179586 / 8.0;
-				offset = { float(r) * float(std::cos(theta)), 0.0f, float(r) * float(std::sin(theta)) };
+				offset = { float(r) * float(RIM_ANGLE_COS[k - 1]), 0.0f, float(r) * float(RIM_ANGLE_SIN[k - 1]) };
 			}
 			Interval interval;
 			if (interval_of(f, start + offset, end + offset, r, interval)) {
