@@ -1,6 +1,7 @@
 #include "call_session.hpp"
 
 #include "engine_values.hpp"
+#include "win32_logic.hpp"
 
 #include <godot_cpp/classes/array_mesh.hpp>
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -42,9 +43,10 @@ Libraries &libraries() {
 	return loaded;
 }
 
+// Never destroyed: the run's report reads it while the process exits.
 std::map<std::string, size_t> &call_counts() {
-	static std::map<std::string, size_t> counts;
-	return counts;
+	static auto *counts = new std::map<std::string, size_t>;
+	return *counts;
 }
 
 // The engine side of a session: nodes in and out of a tree and the resources they use.
@@ -215,6 +217,10 @@ SessionReport run_session(ByteSource &p_bytes) {
 	const size_t objects_before = test_host::live_object_count();
 	test_host::LogWatch log;
 	{
+#ifndef _WIN32
+		// Natively the console reads a console system made of fuzzed answers; under Wine, the real one.
+		FuzzedConsole console(p_bytes);
+#endif
 		ObjectPool pool;
 		EngineScene scene(p_bytes, pool);
 		ValueMaker values(p_bytes, pool);
@@ -241,6 +247,12 @@ SessionReport run_session(ByteSource &p_bytes) {
 			const test_host::MethodRecord &method = *method_record;
 			if ((!password_jobs && (method.name == "start_hash" || method.name == "start_verify")) || skipped(method.name)) {
 				continue;
+			}
+			if (p_bytes.chance(8)) {
+				run_path_logic_step(p_bytes, values, report.faults);
+				if (!report.faults.empty()) {
+					return report;
+				}
 			}
 			const std::vector<Variant> arguments = arguments_for(method, p_bytes, values);
 			std::vector<const Variant *> pointers;

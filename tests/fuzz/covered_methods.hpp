@@ -11,7 +11,9 @@ namespace fuzz {
 
 inline const std::map<std::string, std::vector<std::string>> &covered_methods() {
 	static const std::map<std::string, std::vector<std::string>> methods = {
-		{ "OstrelCollisionKernel", { "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" } },
+		{ "OstrelCollisionKernel",
+				{ "planar_walking_support_indexed", "walking_support", "planar_walking_support", "configure", "ray", "ray_blocked", "sphere", "item_candidates",
+						"configure_candidates", "candidates", "candidate_index_stats" } },
 		{ "OstrelCheckpointLease", { "acquire", "is_held", "close" } },
 		{ "OstrelAccountJournal", { "open", "read", "append", "close" } },
 		{ "OstrelServerConsole", { "open", "poll", "close" } },

@@ -81,8 +81,14 @@ double ValueMaker::real() {
 
 String ValueMaker::text() {
 	switch (bytes.below(4)) {
-		case 0:
-			return String::utf8(bytes.pick(EDGE_TEXTS));
+		case 0: {
+			String edge = String::utf8(bytes.pick(EDGE_TEXTS));
+			if (bytes.chance(32)) {
+				edge += char32_t(0); // Windows would end a name here
+				edge += "x";
+			}
+			return edge;
+		}
 		case 1:
 		case 2: {
 			const std::vector<String> &words = library_words();
