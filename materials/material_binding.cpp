@@ -2,6 +2,8 @@
 
 #include "instance_parameter_binding.hpp"
 #include "material_walk.hpp"
+#include "projection_mirrors.hpp"
+#include "projection_snapshot.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/core/memory.hpp>
@@ -13,6 +15,11 @@ namespace ostrel {
 void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
+	ClassDB::bind_method(D_METHOD("sync_projection", "records", "casters", "start"), &OstrelMaterialBinding::sync_projection);
+	ClassDB::bind_method(D_METHOD("sync_world_depth", "records", "start"), &OstrelMaterialBinding::sync_world_depth);
+	ClassDB::bind_method(D_METHOD("validate_projection_chunks", "records"), &OstrelMaterialBinding::validate_projection_chunks);
+	ClassDB::bind_method(D_METHOD("begin_projection_snapshot", "records"), &OstrelMaterialBinding::begin_projection_snapshot);
+	ClassDB::bind_method(D_METHOD("finish_projection_casters", "records", "touched", "keys", "start"), &OstrelMaterialBinding::finish_projection_casters);
 }
 
 bool OstrelMaterialBinding::try_bind(MeshInstance3D *p_node, const Dictionary &p_bound, bool p_actor, const Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit) {
@@ -26,6 +33,33 @@ Ref<RefCounted> OstrelMaterialBinding::begin_walk(const Dictionary &p_plan, cons
 		return Ref<RefCounted>();
 	}
 	return Ref<RefCounted>(walk);
+}
+
+int64_t OstrelMaterialBinding::sync_projection(const Array &p_records, bool p_casters, int64_t p_start) {
+	return ostrel::sync_projection(keys, p_records, p_casters, p_start);
+}
+
+int64_t OstrelMaterialBinding::sync_world_depth(const Array &p_records, int64_t p_start) {
+	return ostrel::sync_world_depth(keys, p_records, p_start);
+}
+
+bool OstrelMaterialBinding::validate_projection_chunks(const Array &p_records) {
+	return projection_chunks_match(keys, p_records);
+}
+
+Ref<RefCounted> OstrelMaterialBinding::begin_projection_snapshot(const Array &p_records) {
+	if (!projection_chunks_match(keys, p_records)) {
+		return Ref<RefCounted>();
+	}
+	const Ref<OstrelProjectionSnapshot> snapshot = memnew(OstrelProjectionSnapshot);
+	if (!snapshot->capture_sources(p_records)) {
+		return Ref<RefCounted>();
+	}
+	return Ref<RefCounted>(snapshot);
+}
+
+int64_t OstrelMaterialBinding::finish_projection_casters(const Dictionary &p_records, const Dictionary &p_touched, const Array &p_keys, int64_t p_start) {
+	return ostrel::finish_projection_casters(keys, p_records, p_touched, p_keys, p_start);
 }
 
 } // namespace ostrel

@@ -9,8 +9,10 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
 
 #include <cstdint>
 
@@ -32,6 +34,11 @@ public:
 
 	bool try_bind(godot::MeshInstance3D *p_node, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit);
 	godot::Ref<godot::RefCounted> begin_walk(const godot::Dictionary &p_plan, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, bool p_visible_only, double p_ambient, bool p_debug_unlit);
+	int64_t sync_projection(const godot::Array &p_records, bool p_casters, int64_t p_start);
+	int64_t sync_world_depth(const godot::Array &p_records, int64_t p_start);
+	bool validate_projection_chunks(const godot::Array &p_records);
+	godot::Ref<godot::RefCounted> begin_projection_snapshot(const godot::Array &p_records);
+	int64_t finish_projection_casters(const godot::Dictionary &p_records, const godot::Dictionary &p_touched, const godot::Array &p_keys, int64_t p_start);
 };
 
 } // namespace ostrel

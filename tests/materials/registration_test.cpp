@@ -36,6 +36,13 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 				{ { "plan", Variant::DICTIONARY }, { "bound", Variant::DICTIONARY }, { "actor", Variant::BOOL }, { "local", Variant::COLOR },
 						{ "band", Variant::INT }, { "visible_only", Variant::BOOL }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } },
 				{ Variant::OBJECT, "RefCounted" }, false },
+		{ "sync_projection", { { "records", Variant::ARRAY }, { "casters", Variant::BOOL }, { "start", Variant::INT } }, Variant::INT, false },
+		{ "sync_world_depth", { { "records", Variant::ARRAY }, { "start", Variant::INT } }, Variant::INT, false },
+		{ "validate_projection_chunks", { { "records", Variant::ARRAY } }, Variant::BOOL, false },
+		{ "begin_projection_snapshot", { { "records", Variant::ARRAY } }, { Variant::OBJECT, "RefCounted" }, false },
+		{ "finish_projection_casters",
+				{ { "records", Variant::DICTIONARY }, { "touched", Variant::DICTIONARY }, { "keys", Variant::ARRAY }, { "start", Variant::INT } },
+				Variant::INT, false },
 	};
 	static const std::vector<test_host::ExpectedMethod> walk = {
 		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },
@@ -44,7 +51,9 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 		{ "contexts", {}, Variant::DICTIONARY, true },
 		{ "pending", {}, Variant::INT, true },
 	};
-	static const std::vector<test_host::ExpectedMethod> snapshot = {};
+	static const std::vector<test_host::ExpectedMethod> snapshot = {
+		{ "valid", {}, Variant::BOOL, true },
+	};
 	return p_class == "OstrelMaterialBinding" ? binding : p_class == "OstrelMaterialWalk" ? walk : snapshot;
 }
 
