@@ -1,11 +1,15 @@
 #include "material_binding.hpp"
 
 #include "instance_parameter_binding.hpp"
+#include "item_preparation.hpp"
 #include "material_walk.hpp"
+#include "projection_culling.hpp"
 #include "projection_mirrors.hpp"
 #include "projection_snapshot.hpp"
+#include "prop_preparation.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/core/memory.hpp>
 
 using namespace godot;
@@ -20,6 +24,13 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("validate_projection_chunks", "records"), &OstrelMaterialBinding::validate_projection_chunks);
 	ClassDB::bind_method(D_METHOD("begin_projection_snapshot", "records"), &OstrelMaterialBinding::begin_projection_snapshot);
 	ClassDB::bind_method(D_METHOD("finish_projection_casters", "records", "touched", "keys", "start"), &OstrelMaterialBinding::finish_projection_casters);
+	ClassDB::bind_method(D_METHOD("prop_onscreen", "node", "planes"), &OstrelMaterialBinding::prop_onscreen);
+	ClassDB::bind_method(D_METHOD("prepare_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start"), &OstrelMaterialBinding::prepare_projection_props);
+	ClassDB::bind_method(D_METHOD("ground_occupancy_token", "raw"), &OstrelMaterialBinding::ground_occupancy_token);
+	ClassDB::bind_method(D_METHOD("prepare_projection_props_ordered", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start", "draw_ids"), &OstrelMaterialBinding::prepare_projection_props_ordered);
+	ClassDB::bind_method(D_METHOD("prepare_owned_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start", "draw_ids"), &OstrelMaterialBinding::prepare_owned_projection_props);
+	ClassDB::bind_method(D_METHOD("prepare_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_projection_items);
+	ClassDB::bind_method(D_METHOD("prepare_owned_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_owned_projection_items);
 }
 
 bool OstrelMaterialBinding::try_bind(MeshInstance3D *p_node, const Dictionary &p_bound, bool p_actor, const Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit) {
@@ -60,6 +71,36 @@ Ref<RefCounted> OstrelMaterialBinding::begin_projection_snapshot(const Array &p_
 
 int64_t OstrelMaterialBinding::finish_projection_casters(const Dictionary &p_records, const Dictionary &p_touched, const Array &p_keys, int64_t p_start) {
 	return ostrel::finish_projection_casters(keys, p_records, p_touched, p_keys, p_start);
+}
+
+Variant OstrelMaterialBinding::prop_onscreen(Node3D *p_node, const Array &p_planes) {
+	return ostrel::prop_onscreen(p_node, p_planes);
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_props(const Array &p_records, const Dictionary &p_pools, const Array &p_planes, const Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start) {
+	return prepare_props(PropPass{ p_records, p_pools, p_planes, p_shadow_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, nullptr, false });
+}
+
+Variant OstrelMaterialBinding::ground_occupancy_token(const Dictionary &p_raw) {
+	return ostrel::ground_occupancy_token(p_raw);
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_props_ordered(const Array &p_records, const Dictionary &p_pools, const Array &p_planes, const Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Array &p_draw_ids) {
+	Array draw_ids = p_draw_ids;
+	return prepare_props(PropPass{ p_records, p_pools, p_planes, p_shadow_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, &draw_ids, false });
+}
+
+int64_t OstrelMaterialBinding::prepare_owned_projection_props(const Array &p_records, const Dictionary &p_pools, const Array &p_planes, const Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Array &p_draw_ids) {
+	Array draw_ids = p_draw_ids;
+	return prepare_props(PropPass{ p_records, p_pools, p_planes, p_shadow_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, &draw_ids, true });
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
+	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, false });
+}
+
+int64_t OstrelMaterialBinding::prepare_owned_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
+	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, true });
 }
 
 } // namespace ostrel

@@ -13,12 +13,15 @@
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
+#include <godot_cpp/variant/variant.hpp>
+#include <godot_cpp/variant/vector3.hpp>
 
 #include <cstdint>
 
 namespace godot {
 class MeshInstance3D;
-}
+class Node3D;
+} // namespace godot
 
 namespace ostrel {
 
@@ -39,6 +42,13 @@ public:
 	bool validate_projection_chunks(const godot::Array &p_records);
 	godot::Ref<godot::RefCounted> begin_projection_snapshot(const godot::Array &p_records);
 	int64_t finish_projection_casters(const godot::Dictionary &p_records, const godot::Dictionary &p_touched, const godot::Array &p_keys, int64_t p_start);
+	godot::Variant prop_onscreen(godot::Node3D *p_node, const godot::Array &p_planes);
+	int64_t prepare_projection_props(const godot::Array &p_records, const godot::Dictionary &p_pools, const godot::Array &p_planes, const godot::Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start);
+	godot::Variant ground_occupancy_token(const godot::Dictionary &p_raw);
+	int64_t prepare_projection_props_ordered(const godot::Array &p_records, const godot::Dictionary &p_pools, const godot::Array &p_planes, const godot::Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Array &p_draw_ids);
+	int64_t prepare_owned_projection_props(const godot::Array &p_records, const godot::Dictionary &p_pools, const godot::Array &p_planes, const godot::Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Array &p_draw_ids);
+	int64_t prepare_projection_items(const godot::Array &p_entries, const godot::Array &p_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Variant &p_item_script);
+	int64_t prepare_owned_projection_items(const godot::Array &p_entries, const godot::Array &p_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Variant &p_item_script);
 };
 
 } // namespace ostrel

@@ -1,7 +1,10 @@
 #pragma once
 
-// Metadata reads that never reach the engine's error printer: the engine prints an error when an
-// entry that is missing is read with a nil default, so such reads ask has_meta first.
+// Reads of an object's metadata, script and object values that never reach the engine's error
+// printer: the engine prints an error when an entry that is missing is read with a nil default, so
+// such reads ask has_meta first.
+
+#include "live_objects.hpp"
 
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/string_name.hpp>
