@@ -8,8 +8,8 @@
 
 namespace ostrel {
 
-// The live object a value holds, or null. Only an OBJECT value counts: godot-cpp's
-// get_validated_object() also looks an integer up as an instance id.
+// The live object a value holds, or null. Only an OBJECT value counts: godot-cpp before 4.7 also
+// looked an integer up as an instance id in get_validated_object().
 inline godot::Object *live_object(const godot::Variant &p_value) {
 	return p_value.get_type() == godot::Variant::OBJECT ? p_value.get_validated_object() : nullptr;
 }
