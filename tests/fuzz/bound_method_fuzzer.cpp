@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz::ByteSource bytes(p_data, p_size);
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	return 0;
 }
 
-// With OSTREL_FUZZ_REPORT set, the calls made per class are printed when the run ends.
+// With OSTREL_FUZZ_REPORT set, the calls made per method and per class are printed when the run
+// ends, and every registered method that was never called.
 namespace {
 struct CallCountReport {
 	~CallCountReport() {
@@ -26,11 +28,18 @@ struct CallCountReport {
 			return;
 		}
 		size_t total = 0;
-		for (const auto &[name, count] : fuzz::calls_per_class()) {
-			std::fprintf(stderr, "calls %-28s %zu\n", name.c_str(), count);
-			total += count;
+		for (const auto &[name, methods] : fuzz::registered_methods()) {
+			size_t class_total = 0;
+			for (const std::string &method : methods) {
+				const auto found = fuzz::calls_per_method().find(name + "." + method);
+				const size_t count = found != fuzz::calls_per_method().end() ? found->second : 0;
+				std::fprintf(stderr, "calls %-56s %zu%s\n", (name + "." + method).c_str(), count, count == 0 ? "  NEVER CALLED" : "");
+				class_total += count;
+			}
+			std::fprintf(stderr, "calls %-56s %zu\n", (name + " (all)").c_str(), class_total);
+			total += class_total;
 		}
-		std::fprintf(stderr, "calls %-28s %zu\n", "(all)", total);
+		std::fprintf(stderr, "calls %-56s %zu\n", "(all classes)", total);
 	}
 } call_count_report;
 } // namespace

@@ -206,7 +206,7 @@ std::map<std::string, std::vector<std::string>> registered_methods() {
 	return names;
 }
 
-const std::map<std::string, size_t> &calls_per_class() {
+const std::map<std::string, size_t> &calls_per_method() {
 	return call_counts();
 }
 
@@ -264,7 +264,7 @@ SessionReport run_session(ByteSource &p_bytes) {
 			if (tracing()) {
 				std::fprintf(stderr, "call %s.%s(%s) -> %s [objects %zu]\n", class_name.c_str(), method.name.c_str(), describe(arguments).c_str(), Variant(result.value).stringify().utf8().get_data(), test_host::live_object_count());
 			}
-			call_counts()[class_name]++;
+			call_counts()[class_name + "." + method.name]++;
 			if (!log.empty()) {
 				for (const std::string &message : log.messages()) {
 					report.faults.push_back(class_name + "." + method.name + ": the engine printed: " + message);

@@ -28,7 +28,7 @@ std::map<std::string, std::vector<std::string>> registered_methods();
 
 SessionReport run_session(ByteSource &p_bytes);
 
-// Calls made so far in this process, per class.
-const std::map<std::string, size_t> &calls_per_class();
+// Calls made so far in this process, per "Class.method".
+const std::map<std::string, size_t> &calls_per_method();
 
 } // namespace fuzz

@@ -36,6 +36,9 @@ String trim_fraction_zeros(std::string p_text) {
 // The decimals the engine shows by default: 14 significant digits for numbers above 10.
 int default_decimals(double p_number, int p_significant) {
 	const double magnitude = std::fabs(p_number);
+	if (!std::isfinite(magnitude)) {
+		return p_significant; // num() writes "inf" or "nan" without decimals
+	}
 	return magnitude > 10 ? p_significant - int(std::floor(std::log10(magnitude))) : p_significant;
 }
 

@@ -197,6 +197,9 @@ TEST_F(StringTest, NumberFormatting) {
 	EXPECT_EQ(text(String::num_real(2.0)), "2.0");
 	EXPECT_EQ(text(String::num_real(0.1)), "0.1");
 	EXPECT_EQ(text(String::num_real(0.1f)), "0.1");
+	EXPECT_EQ(text(String::num_real(INFINITY)), "inf");
+	EXPECT_EQ(text(String::num_real(-INFINITY)), "-inf");
+	EXPECT_EQ(text(String::num_real(float(NAN))), "nan");
 }
 
 struct PathCase {
