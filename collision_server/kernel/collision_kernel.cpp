@@ -4,6 +4,8 @@
 #include "face_dictionary.hpp"
 #include "face_queries.hpp"
 #include "hit_result.hpp"
+#include "navigation_segment.hpp"
+#include "navigation_values.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -21,6 +23,8 @@ OstrelCollisionKernel::~OstrelCollisionKernel() = default;
 void OstrelCollisionKernel::_bind_methods() {
 	// The script API, in binding order. The navigation and planar movement methods are bound
 	// before configure, the item and candidate-index methods after sphere, each with its query.
+	ClassDB::bind_method(D_METHOD("navigation_segment_clear", "width", "height", "terrain", "objects", "origin", "cell_width", "start", "end"), &OstrelCollisionKernel::navigation_segment_clear);
+	ClassDB::bind_method(D_METHOD("navigation_avoidance_cells", "width", "height", "origin", "step", "extent", "position"), &OstrelCollisionKernel::navigation_avoidance_cells);
 	ClassDB::bind_method(D_METHOD("configure", "faces"), &OstrelCollisionKernel::configure);
 	ClassDB::bind_method(D_METHOD("ray", "start", "end", "indices"), &OstrelCollisionKernel::ray);
 	ClassDB::bind_method(D_METHOD("ray_blocked", "start", "end", "indices"), &OstrelCollisionKernel::ray_blocked);
@@ -46,6 +50,23 @@ bool OstrelCollisionKernel::ray_blocked(const Vector3 &p_start, const Vector3 &p
 Dictionary OstrelCollisionKernel::sphere(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const {
 	const ostrel::kernel::SphereHit hit = ostrel::kernel::sweep_sphere(faces, ostrel::kernel::to_float3(p_start), ostrel::kernel::to_float3(p_end), p_radius, ostrel::kernel::ArrayFaceIndices(p_indices));
 	return ostrel::kernel::sphere_hit_result(faces, hit);
+}
+
+int64_t OstrelCollisionKernel::navigation_segment_clear(int64_t p_width, int64_t p_height, const PackedInt32Array &p_terrain, const PackedInt32Array &p_objects, const Vector2 &p_origin, double p_cell_width, const Vector3 &p_start, const Vector3 &p_end) const {
+	const ostrel::kernel::GridArguments grid = ostrel::kernel::grid_arguments(p_width, p_height, p_terrain, p_objects, p_origin, p_cell_width);
+	return static_cast<int64_t>(ostrel::kernel::navigation_segment_clear(grid, ostrel::kernel::to_float3(p_start), ostrel::kernel::to_float3(p_end)));
+}
+
+Variant OstrelCollisionKernel::navigation_avoidance_cells(int64_t p_width, int64_t p_height, const Vector2 &p_origin, double p_step, double p_extent, const Vector3 &p_position) const {
+	ostrel::kernel::AvoidanceSquare square;
+	square.width = p_width;
+	square.height = p_height;
+	square.origin_x = p_origin.x;
+	square.origin_z = p_origin.y;
+	square.step = p_step;
+	square.extent = p_extent;
+	square.position = ostrel::kernel::to_float3(p_position);
+	return ostrel::kernel::avoidance_cells_value(square);
 }
 
 } // namespace godot
