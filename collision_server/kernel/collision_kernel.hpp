@@ -51,6 +51,12 @@ public:
 	// The grid cells of the square of half-edge p_extent around p_position, as an Array typed to
 	// Vector2i, column by column; nil for refused arguments.
 	Variant navigation_avoidance_cells(int64_t p_width, int64_t p_height, const Vector2 &p_origin, double p_step, double p_extent, const Vector3 &p_position) const;
+	// The waypoints of a cell route from p_start and the target to head for:
+	// {"points", "target"}, or an empty Dictionary for refused arguments.
+	Dictionary prepare_navigation_route(int64_t p_width, int64_t p_height, const PackedInt32Array &p_terrain, const PackedInt32Array &p_objects, const Vector2 &p_origin, double p_cell_width, const Array &p_cells, const Vector3 &p_start, const Vector3 &p_target) const;
+	// The A* cell route from p_first towards p_goal: {"route", "perfect", "valid", "expanded"}, or an
+	// empty Dictionary for refused arguments.
+	Dictionary find_navigation_path(int64_t p_width, int64_t p_height, const PackedInt32Array &p_terrain, const PackedInt32Array &p_objects, const Vector2i &p_first, const Vector2i &p_goal, int64_t p_maximum_steps, bool p_unreachable) const;
 
 	// Replaces the face table with the faces of p_faces, in order. All or nothing: false, with an
 	// empty table, when any element is refused.

@@ -113,7 +113,7 @@ std::vector<std::string> keys_of(const Dictionary &p_dictionary) {
 TEST_F(kernel_bound, bound_methods_follow_the_script_api_in_order) {
 	// The methods built so far appear in the API's order, each exactly as the API states.
 	EXPECT_THAT(test_host::bound_method_differences("OstrelCollisionKernel", kernel_api(), test_host::TableCoverage::PART_OF_TABLE), testing::IsEmpty());
-	for (const char *built : { "navigation_segment_clear", "navigation_avoidance_cells", "configure", "ray", "ray_blocked", "sphere" }) {
+	for (const char *built : { "navigation_segment_clear", "navigation_avoidance_cells", "prepare_navigation_route", "find_navigation_path", "configure", "ray", "ray_blocked", "sphere" }) {
 		EXPECT_TRUE(Engine::method_info("OstrelCollisionKernel", built).has_value()) << built;
 	}
 }
