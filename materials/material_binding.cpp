@@ -1,9 +1,13 @@
 #include "material_binding.hpp"
 
 #include "instance_parameter_binding.hpp"
+#include "item_preparation.hpp"
 #include "material_walk.hpp"
+#include "projection_culling.hpp"
+#include "prop_preparation.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/core/memory.hpp>
 
 using namespace godot;
@@ -13,6 +17,13 @@ namespace ostrel {
 void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
+	ClassDB::bind_method(D_METHOD("prop_onscreen", "node", "planes"), &OstrelMaterialBinding::prop_onscreen);
+	ClassDB::bind_method(D_METHOD("prepare_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start"), &OstrelMaterialBinding::prepare_projection_props);
+	ClassDB::bind_method(D_METHOD("ground_occupancy_token", "raw"), &OstrelMaterialBinding::ground_occupancy_token);
+	ClassDB::bind_method(D_METHOD("prepare_projection_props_ordered", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start", "draw_ids"), &OstrelMaterialBinding::prepare_projection_props_ordered);
+	ClassDB::bind_method(D_METHOD("prepare_owned_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start", "draw_ids"), &OstrelMaterialBinding::prepare_owned_projection_props);
+	ClassDB::bind_method(D_METHOD("prepare_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_projection_items);
+	ClassDB::bind_method(D_METHOD("prepare_owned_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_owned_projection_items);
 }
 
 bool OstrelMaterialBinding::try_bind(MeshInstance3D *p_node, const Dictionary &p_bound, bool p_actor, const Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit) {
@@ -26,6 +37,36 @@ Ref<RefCounted> OstrelMaterialBinding::begin_walk(const Dictionary &p_plan, cons
 		return Ref<RefCounted>();
 	}
 	return Ref<RefCounted>(walk);
+}
+
+Variant OstrelMaterialBinding::prop_onscreen(Node3D *p_node, const Array &p_planes) {
+	return ostrel::prop_onscreen(p_node, p_planes);
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_props(const Array &p_records, const Dictionary &p_pools, const Array &p_planes, const Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start) {
+	return prepare_props(PropPass{ p_records, p_pools, p_planes, p_shadow_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, nullptr, false });
+}
+
+Variant OstrelMaterialBinding::ground_occupancy_token(const Dictionary &p_raw) {
+	return ostrel::ground_occupancy_token(p_raw);
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_props_ordered(const Array &p_records, const Dictionary &p_pools, const Array &p_planes, const Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Array &p_draw_ids) {
+	Array draw_ids = p_draw_ids;
+	return prepare_props(PropPass{ p_records, p_pools, p_planes, p_shadow_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, &draw_ids, false });
+}
+
+int64_t OstrelMaterialBinding::prepare_owned_projection_props(const Array &p_records, const Dictionary &p_pools, const Array &p_planes, const Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Array &p_draw_ids) {
+	Array draw_ids = p_draw_ids;
+	return prepare_props(PropPass{ p_records, p_pools, p_planes, p_shadow_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, &draw_ids, true });
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
+	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, false });
+}
+
+int64_t OstrelMaterialBinding::prepare_owned_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
+	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, true });
 }
 
 } // namespace ostrel
