@@ -120,7 +120,7 @@ Step sync_projection_record(const BindingKeys &p_keys, const Dictionary &p_recor
 
 // The names the depth pass uses, built once per call.
 struct DepthPassNames {
-	const ExactMeshInstanceClass is_exact_mesh_instance;
+	const ExactMeshInstanceClass is_exact_mesh_instance{};
 	const StringName property_list_changed = StringName("property_list_changed");
 	const StringName visibility_changed = StringName("visibility_changed");
 };

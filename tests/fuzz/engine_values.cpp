@@ -133,20 +133,46 @@ Variant ValueMaker::object_value(bool p_nested) {
 	return live_object_or_null();
 }
 
+// Element types a typed container is made with: each one of_type() builds.
+const Variant::Type TYPED_ELEMENTS[] = { Variant::INT, Variant::FLOAT, Variant::STRING, Variant::STRING_NAME, Variant::BOOL, Variant::VECTOR3,
+	Variant::COLOR, Variant::DICTIONARY, Variant::ARRAY, Variant::PACKED_INT32_ARRAY };
+
 Variant ValueMaker::array_value(int p_depth) {
 	Array array;
+	// A script's typed Array holds only its element type; a const one refuses every write.
+	const bool typed = bytes.chance(24);
+	const Variant::Type element = typed ? bytes.pick(TYPED_ELEMENTS) : Variant::NIL;
+	if (typed) {
+		array.set_typed(element, StringName(), Variant());
+	}
 	const size_t length = bytes.chance(16) ? bytes.below(64) : bytes.below(8);
 	for (size_t i = 0; i < length; i++) {
-		array.append(any(p_depth - 1, true));
+		array.append(typed ? of_type(element, p_depth - 1) : any(p_depth - 1, true));
+	}
+	if (bytes.chance(24)) {
+		array.make_read_only();
 	}
 	return array;
 }
 
 Variant ValueMaker::dictionary_value(int p_depth) {
 	Dictionary dictionary;
+	// A script's typed Dictionary: String keys and values of one type.
+	const bool typed = bytes.chance(24);
+	const Variant::Type value_type = typed ? bytes.pick(TYPED_ELEMENTS) : Variant::NIL;
+	if (typed) {
+		dictionary.set_typed(Variant::STRING, StringName(), Variant(), value_type, StringName(), Variant());
+	}
 	const size_t length = bytes.below(10);
 	for (size_t i = 0; i < length; i++) {
-		dictionary[key()] = any(p_depth - 1, true);
+		if (typed) {
+			dictionary[Variant(text())] = of_type(value_type, p_depth - 1);
+		} else {
+			dictionary[key()] = any(p_depth - 1, true);
+		}
+	}
+	if (bytes.chance(24)) {
+		dictionary.make_read_only();
 	}
 	return dictionary;
 }
@@ -217,9 +243,9 @@ Variant ValueMaker::of_type(Variant::Type p_type, int p_depth) {
 		case Variant::OBJECT:
 			return live_object_or_null();
 		case Variant::DICTIONARY:
-			return dictionary_value(p_depth);
+			return p_depth > 0 ? dictionary_value(p_depth) : Variant(Dictionary());
 		case Variant::ARRAY:
-			return array_value(p_depth);
+			return p_depth > 0 ? array_value(p_depth) : Variant(Array());
 		case Variant::PACKED_BYTE_ARRAY: {
 			PackedByteArray packed;
 			const size_t length = bytes.chance(16) ? bytes.below(2048) : bytes.below(40);
