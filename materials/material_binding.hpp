@@ -11,11 +11,13 @@
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
 
 #include <cstdint>
 
 namespace godot {
 class MeshInstance3D;
+class Object;
 }
 
 namespace ostrel {
@@ -30,6 +32,8 @@ public:
 	// Built in table order right after the engine-side object, released in reverse order.
 	const BindingKeys keys;
 
+	godot::PackedByteArray compose_rgba8_alpha(const godot::PackedByteArray &p_image, const godot::PackedByteArray &p_mask, int64_t p_pixel_count, int64_t p_mask_stride, int64_t p_green_offset) const;
+	int32_t regenerate_character_resources(godot::Object *p_core, double p_delta, bool p_town);
 	bool try_bind(godot::MeshInstance3D *p_node, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit);
 	godot::Ref<godot::RefCounted> begin_walk(const godot::Dictionary &p_plan, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, bool p_visible_only, double p_ambient, bool p_debug_unlit);
 };
