@@ -4,8 +4,11 @@
 #include "character_resources.hpp"
 #include "instance_parameter_binding.hpp"
 #include "material_walk.hpp"
+#include "pose_rows.hpp"
+#include "recipe_pose.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/skeleton3d.hpp>
 #include <godot_cpp/core/memory.hpp>
 
 using namespace godot;
@@ -17,6 +20,8 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("regenerate_character_resources", "core", "delta", "town"), &OstrelMaterialBinding::regenerate_character_resources);
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
+	ClassDB::bind_method(D_METHOD("pack_pose_rows", "previous", "updates"), &OstrelMaterialBinding::pack_pose_rows);
+	ClassDB::bind_method(D_METHOD("snapshot_recipe_pose", "bones", "record"), &OstrelMaterialBinding::snapshot_recipe_pose);
 }
 
 PackedByteArray OstrelMaterialBinding::compose_rgba8_alpha(const PackedByteArray &p_image, const PackedByteArray &p_mask, int64_t p_pixel_count, int64_t p_mask_stride, int64_t p_green_offset) const {
@@ -38,6 +43,14 @@ Ref<RefCounted> OstrelMaterialBinding::begin_walk(const Dictionary &p_plan, cons
 		return Ref<RefCounted>();
 	}
 	return Ref<RefCounted>(walk);
+}
+
+Variant OstrelMaterialBinding::pack_pose_rows(const PackedFloat32Array &p_previous, const Array &p_updates) {
+	return ostrel::pack_pose_rows(p_previous, p_updates);
+}
+
+Variant OstrelMaterialBinding::snapshot_recipe_pose(Skeleton3D *p_bones, const Dictionary &p_record) {
+	return ostrel::snapshot_recipe_pose(keys, p_bones, p_record);
 }
 
 } // namespace ostrel

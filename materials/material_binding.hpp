@@ -11,13 +11,17 @@
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/variant.hpp>
 
 #include <cstdint>
 
 namespace godot {
 class MeshInstance3D;
 class Object;
+class Skeleton3D;
 }
 
 namespace ostrel {
@@ -36,6 +40,8 @@ public:
 	int32_t regenerate_character_resources(godot::Object *p_core, double p_delta, bool p_town);
 	bool try_bind(godot::MeshInstance3D *p_node, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit);
 	godot::Ref<godot::RefCounted> begin_walk(const godot::Dictionary &p_plan, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, bool p_visible_only, double p_ambient, bool p_debug_unlit);
+	godot::Variant pack_pose_rows(const godot::PackedFloat32Array &p_previous, const godot::Array &p_updates);
+	godot::Variant snapshot_recipe_pose(godot::Skeleton3D *p_bones, const godot::Dictionary &p_record);
 };
 
 } // namespace ostrel

@@ -44,6 +44,8 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 				{ { "plan", Variant::DICTIONARY }, { "bound", Variant::DICTIONARY }, { "actor", Variant::BOOL }, { "local", Variant::COLOR },
 						{ "band", Variant::INT }, { "visible_only", Variant::BOOL }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } },
 				{ Variant::OBJECT, "RefCounted" }, false },
+		{ "pack_pose_rows", { { "previous", Variant::PACKED_FLOAT32_ARRAY }, { "updates", Variant::ARRAY } }, Variant::NIL, false },
+		{ "snapshot_recipe_pose", { { "bones", Variant::OBJECT, "Skeleton3D" }, { "record", Variant::DICTIONARY } }, Variant::NIL, false },
 	};
 	static const std::vector<test_host::ExpectedMethod> walk = {
 		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },
