@@ -1,5 +1,6 @@
 # Checks a Windows binary's header with objdump: its subsystem, its exports and its imports.
-#   cmake -DOBJDUMP=... -DBINARY=... [-DSUBSYSTEM=2] [-DEXPORTS=a;b] -P check_pe.cmake
+#   cmake -DOBJDUMP=... -DBINARY=... [-DSUBSYSTEM=2] [-DEXPORTS=a;b] [-DSTRIPPED=ON] -P check_pe.cmake
+# STRIPPED: no debug sections, and a GNU debug link naming the binary's .debug file.
 # Only system DLLs may be imported: the C++ runtime and the thread library are linked in.
 cmake_policy(VERSION 3.25)
 
@@ -44,4 +45,14 @@ foreach(import IN LISTS imports)
     message(FATAL_ERROR "${BINARY}: imports ${dll}, which is not a system DLL")
   endif()
 endforeach()
+if(STRIPPED)
+  execute_process(COMMAND ${OBJDUMP} -h ${BINARY} OUTPUT_VARIABLE sections RESULT_VARIABLE result)
+  string(REGEX MATCHALL "[ \t]\\.debug[A-Za-z0-9_.]*" debug_sections "${sections}")
+  if(debug_sections)
+    message(FATAL_ERROR "${BINARY}: carries debug sections:${debug_sections}")
+  endif()
+  if(NOT sections MATCHES "[ \t]\\.gnu_debuglink[ \t]")
+    message(FATAL_ERROR "${BINARY}: no .gnu_debuglink section")
+  endif()
+endif()
 message(STATUS "${BINARY}: ok")

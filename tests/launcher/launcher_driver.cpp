@@ -1,6 +1,7 @@
 #include "launcher_driver.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace launcher_test {
@@ -136,7 +137,8 @@ std::vector<std::wstring> nul_terminated_entries(const std::wstring &p_data, boo
 } // namespace
 
 std::wstring built_launcher() {
-	return windows_path(MIRN_TEST_LAUNCHER_EXE);
+	const char *chosen = std::getenv("MIRN_TEST_LAUNCHER_UNDER_TEST");
+	return windows_path(chosen != nullptr ? chosen : MIRN_TEST_LAUNCHER_EXE);
 }
 
 PackageFolder::PackageFolder(bool p_with_engine) {

@@ -13,7 +13,7 @@
 
 namespace launcher_test {
 
-// The MirnOstrel.exe that the build made.
+// The MirnOstrel.exe that the build made, or the one MIRN_TEST_LAUNCHER_UNDER_TEST names (a Unix path).
 std::wstring built_launcher();
 
 // A fresh package folder under the tests' working folder, its name holding a space and a letter
