@@ -4,6 +4,8 @@
 #include "character_resources.hpp"
 #include "instance_parameter_binding.hpp"
 #include "material_walk.hpp"
+#include "morph_normals.hpp"
+#include "morph_targets.hpp"
 #include "pose_rows.hpp"
 #include "recipe_pose.hpp"
 
@@ -22,6 +24,9 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
 	ClassDB::bind_method(D_METHOD("pack_pose_rows", "previous", "updates"), &OstrelMaterialBinding::pack_pose_rows);
 	ClassDB::bind_method(D_METHOD("snapshot_recipe_pose", "bones", "record"), &OstrelMaterialBinding::snapshot_recipe_pose);
+	ClassDB::bind_method(D_METHOD("encode_morph_buffer", "positions", "normals"), &OstrelMaterialBinding::encode_morph_buffer);
+	ClassDB::bind_method(D_METHOD("deform_morph", "input"), &OstrelMaterialBinding::deform_morph);
+	ClassDB::bind_method(D_METHOD("snapshot_morph", "weights", "frames", "normals"), &OstrelMaterialBinding::snapshot_morph);
 }
 
 PackedByteArray OstrelMaterialBinding::compose_rgba8_alpha(const PackedByteArray &p_image, const PackedByteArray &p_mask, int64_t p_pixel_count, int64_t p_mask_stride, int64_t p_green_offset) const {
@@ -51,6 +56,18 @@ Variant OstrelMaterialBinding::pack_pose_rows(const PackedFloat32Array &p_previo
 
 Variant OstrelMaterialBinding::snapshot_recipe_pose(Skeleton3D *p_bones, const Dictionary &p_record) {
 	return ostrel::snapshot_recipe_pose(keys, p_bones, p_record);
+}
+
+Variant OstrelMaterialBinding::encode_morph_buffer(const PackedVector3Array &p_positions, const PackedVector3Array &p_normals) const {
+	return ostrel::encode_morph_buffer(p_positions, p_normals);
+}
+
+Variant OstrelMaterialBinding::deform_morph(const Dictionary &p_input) const {
+	return ostrel::deform_morph(p_input);
+}
+
+Variant OstrelMaterialBinding::snapshot_morph(const Dictionary &p_weights, const Array &p_frames, const Array &p_normals) const {
+	return ostrel::snapshot_morph(p_weights, p_frames, p_normals);
 }
 
 } // namespace ostrel

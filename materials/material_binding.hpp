@@ -14,6 +14,7 @@
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_vector3_array.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
 #include <cstdint>
@@ -42,6 +43,9 @@ public:
 	godot::Ref<godot::RefCounted> begin_walk(const godot::Dictionary &p_plan, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, bool p_visible_only, double p_ambient, bool p_debug_unlit);
 	godot::Variant pack_pose_rows(const godot::PackedFloat32Array &p_previous, const godot::Array &p_updates);
 	godot::Variant snapshot_recipe_pose(godot::Skeleton3D *p_bones, const godot::Dictionary &p_record);
+	godot::Variant encode_morph_buffer(const godot::PackedVector3Array &p_positions, const godot::PackedVector3Array &p_normals) const;
+	godot::Variant deform_morph(const godot::Dictionary &p_input) const;
+	godot::Variant snapshot_morph(const godot::Dictionary &p_weights, const godot::Array &p_frames, const godot::Array &p_normals) const;
 };
 
 } // namespace ostrel

@@ -46,6 +46,9 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 				{ Variant::OBJECT, "RefCounted" }, false },
 		{ "pack_pose_rows", { { "previous", Variant::PACKED_FLOAT32_ARRAY }, { "updates", Variant::ARRAY } }, Variant::NIL, false },
 		{ "snapshot_recipe_pose", { { "bones", Variant::OBJECT, "Skeleton3D" }, { "record", Variant::DICTIONARY } }, Variant::NIL, false },
+		{ "encode_morph_buffer", { { "positions", Variant::PACKED_VECTOR3_ARRAY }, { "normals", Variant::PACKED_VECTOR3_ARRAY } }, Variant::NIL, true },
+		{ "deform_morph", { { "input", Variant::DICTIONARY } }, Variant::NIL, true },
+		{ "snapshot_morph", { { "weights", Variant::DICTIONARY }, { "frames", Variant::ARRAY }, { "normals", Variant::ARRAY } }, Variant::NIL, true },
 	};
 	static const std::vector<test_host::ExpectedMethod> walk = {
 		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },
