@@ -47,6 +47,13 @@ Array keys_of(std::initializer_list<const char *> p_keys) {
 	return keys;
 }
 
+// One weights entry that refuses the call.
+struct WeightCase {
+	const char *name;
+	Variant key;
+	Variant weight;
+};
+
 // The blend one vertex and one component at a time, in the weights' key order.
 std::pair<std::vector<Vector3>, std::vector<Vector3>> blend_by_hand(int64_t p_count, const std::vector<std::pair<int64_t, double>> &p_weights, const Array &p_frames, const Array &p_normals) {
 	std::vector<Vector3> positions(static_cast<size_t>(p_count));
@@ -180,19 +187,14 @@ TEST_F(MaterialsMorphTargetsTest, MalformedMorphSetsAreRefused) {
 	packed_frames[String("frames")] = PackedVector3Array();
 	EXPECT_EQ(binding->deform_morph(packed_frames), Variant());
 
-	struct Case {
-		const char *name;
-		Variant key;
-		Variant weight;
-	};
-	const Case cases[] = {
+	const WeightCase cases[] = {
 		{ "a float key", 1.0, 0.5 },
 		{ "a text weight", int64_t(2), String("0.5") },
 		{ "an infinite weight", int64_t(2), INF },
 		{ "a weight that is not a number", int64_t(2), std::nan("") },
 		{ "an infinite weight on a key past the frames", int64_t(9), -INF },
 	};
-	for (const Case &c : cases) {
+	for (const WeightCase &c : cases) {
 		SCOPED_TRACE(c.name);
 		Dictionary weights = one;
 		weights[c.key] = c.weight;
@@ -254,17 +256,12 @@ TEST_F(MaterialsMorphTargetsTest, SnapshotRefusesMalformedTargetsButKeepsAnyWeig
 	input[String("count")] = int64_t(1);
 	EXPECT_EQ(binding->deform_morph(input), Variant());
 
-	struct Case {
-		const char *name;
-		Variant key;
-		Variant weight;
-	};
-	const Case cases[] = {
+	const WeightCase cases[] = {
 		{ "a float key", 1.0, 0.5 },
 		{ "a text key", String("1"), 0.5 },
 		{ "a bool weight", int64_t(1), true },
 	};
-	for (const Case &c : cases) {
+	for (const WeightCase &c : cases) {
 		SCOPED_TRACE(c.name);
 		Dictionary weights;
 		weights[c.key] = c.weight;
