@@ -3,13 +3,17 @@
 #include "alpha_composition.hpp"
 #include "character_resources.hpp"
 #include "instance_parameter_binding.hpp"
+#include "item_preparation.hpp"
 #include "material_walk.hpp"
 #include "morph_normals.hpp"
 #include "morph_targets.hpp"
 #include "pose_rows.hpp"
+#include "projection_culling.hpp"
+#include "prop_preparation.hpp"
 #include "recipe_pose.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
+#include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/skeleton3d.hpp>
 #include <godot_cpp/core/memory.hpp>
 
@@ -22,6 +26,13 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("regenerate_character_resources", "core", "delta", "town"), &OstrelMaterialBinding::regenerate_character_resources);
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
+	ClassDB::bind_method(D_METHOD("prop_onscreen", "node", "planes"), &OstrelMaterialBinding::prop_onscreen);
+	ClassDB::bind_method(D_METHOD("prepare_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start"), &OstrelMaterialBinding::prepare_projection_props);
+	ClassDB::bind_method(D_METHOD("ground_occupancy_token", "raw"), &OstrelMaterialBinding::ground_occupancy_token);
+	ClassDB::bind_method(D_METHOD("prepare_projection_props_ordered", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start", "draw_ids"), &OstrelMaterialBinding::prepare_projection_props_ordered);
+	ClassDB::bind_method(D_METHOD("prepare_owned_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start", "draw_ids"), &OstrelMaterialBinding::prepare_owned_projection_props);
+	ClassDB::bind_method(D_METHOD("prepare_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_projection_items);
+	ClassDB::bind_method(D_METHOD("prepare_owned_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_owned_projection_items);
 	ClassDB::bind_method(D_METHOD("pack_pose_rows", "previous", "updates"), &OstrelMaterialBinding::pack_pose_rows);
 	ClassDB::bind_method(D_METHOD("snapshot_recipe_pose", "bones", "record"), &OstrelMaterialBinding::snapshot_recipe_pose);
 	ClassDB::bind_method(D_METHOD("encode_morph_buffer", "positions", "normals"), &OstrelMaterialBinding::encode_morph_buffer);
@@ -48,6 +59,36 @@ Ref<RefCounted> OstrelMaterialBinding::begin_walk(const Dictionary &p_plan, cons
 		return Ref<RefCounted>();
 	}
 	return Ref<RefCounted>(walk);
+}
+
+Variant OstrelMaterialBinding::prop_onscreen(Node3D *p_node, const Array &p_planes) {
+	return ostrel::prop_onscreen(p_node, p_planes);
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_props(const Array &p_records, const Dictionary &p_pools, const Array &p_planes, const Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start) {
+	return prepare_props(PropPass{ p_records, p_pools, p_planes, p_shadow_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, nullptr, false });
+}
+
+Variant OstrelMaterialBinding::ground_occupancy_token(const Dictionary &p_raw) {
+	return ostrel::ground_occupancy_token(p_raw);
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_props_ordered(const Array &p_records, const Dictionary &p_pools, const Array &p_planes, const Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Array &p_draw_ids) {
+	Array draw_ids = p_draw_ids;
+	return prepare_props(PropPass{ p_records, p_pools, p_planes, p_shadow_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, &draw_ids, false });
+}
+
+int64_t OstrelMaterialBinding::prepare_owned_projection_props(const Array &p_records, const Dictionary &p_pools, const Array &p_planes, const Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Array &p_draw_ids) {
+	Array draw_ids = p_draw_ids;
+	return prepare_props(PropPass{ p_records, p_pools, p_planes, p_shadow_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, &draw_ids, true });
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
+	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, false });
+}
+
+int64_t OstrelMaterialBinding::prepare_owned_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
+	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, true });
 }
 
 Variant OstrelMaterialBinding::pack_pose_rows(const PackedFloat32Array &p_previous, const Array &p_updates) {

@@ -40,12 +40,6 @@ bool is_truthy(const Object &p_node, const StringName &p_name) {
 	return meta_or_nil(p_node, p_name).booleanize();
 }
 
-// The live object a plan element holds, or null. Only an OBJECT element counts: godot-cpp's
-// get_validated_object() also looks an integer up as an instance id.
-Object *live_object(const Variant &p_element) {
-	return p_element.get_type() == Variant::OBJECT ? p_element.get_validated_object() : nullptr;
-}
-
 } // namespace
 
 struct OstrelMaterialWalk::MetadataNames {

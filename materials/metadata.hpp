@@ -1,7 +1,8 @@
 #pragma once
 
-// Metadata reads that never reach the engine's error printer: the engine prints an error when an
-// entry that is missing is read with a nil default, so such reads ask has_meta first.
+// Reads of an object's metadata, script and object values that never reach the engine's error
+// printer: the engine prints an error when an entry that is missing is read with a nil default, so
+// such reads ask has_meta first.
 
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/string_name.hpp>
@@ -12,6 +13,12 @@ namespace ostrel {
 // The entry's value, or nil when the object has no entry of that name.
 inline godot::Variant meta_or_nil(const godot::Object &p_object, const godot::StringName &p_name) {
 	return p_object.has_meta(p_name) ? p_object.get_meta(p_name) : godot::Variant();
+}
+
+// The live object an engine value holds, or null. Only an OBJECT value counts: godot-cpp's
+// get_validated_object() also looks an integer up as an instance id.
+inline godot::Object *live_object(const godot::Variant &p_value) {
+	return p_value.get_type() == godot::Variant::OBJECT ? p_value.get_validated_object() : nullptr;
 }
 
 inline bool has_no_script(const godot::Object &p_object) {

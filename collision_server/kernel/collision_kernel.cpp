@@ -1,11 +1,16 @@
 #include "collision_kernel.hpp"
 
+#include "candidate_buckets.hpp"
 #include "engine_values.hpp"
 #include "face_dictionary.hpp"
 #include "face_queries.hpp"
 #include "hit_result.hpp"
+#include "item_entry.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
+
+#include <cstdint>
+#include <vector>
 
 namespace godot {
 
@@ -25,9 +30,16 @@ void OstrelCollisionKernel::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("ray", "start", "end", "indices"), &OstrelCollisionKernel::ray);
 	ClassDB::bind_method(D_METHOD("ray_blocked", "start", "end", "indices"), &OstrelCollisionKernel::ray_blocked);
 	ClassDB::bind_method(D_METHOD("sphere", "start", "end", "radius", "indices"), &OstrelCollisionKernel::sphere);
+	ClassDB::bind_method(D_METHOD("item_candidates", "entries", "minimum", "maximum"), &OstrelCollisionKernel::item_candidates);
+	ClassDB::bind_method(D_METHOD("configure_candidates", "buckets", "minimum", "maximum"), &OstrelCollisionKernel::configure_candidates);
+	ClassDB::bind_method(D_METHOD("candidates", "minimum", "maximum"), &OstrelCollisionKernel::candidates);
+	ClassDB::bind_method(D_METHOD("candidate_index_stats"), &OstrelCollisionKernel::candidate_index_stats);
 }
 
 bool OstrelCollisionKernel::configure(const Array &p_faces) {
+	// The candidate index names faces of the table it was loaded for: it must be loaded again.
+	candidate_index.clear();
+	candidate_cache.clear();
 	const ostrel::kernel::FaceKeys keys;
 	return faces.load(p_faces.size(), [&](int64_t p_index, ostrel::kernel::CollisionFace &r_face) {
 		return ostrel::kernel::read_face_dictionary(p_faces[p_index], keys, r_face);
@@ -46,6 +58,79 @@ bool OstrelCollisionKernel::ray_blocked(const Vector3 &p_start, const Vector3 &p
 Dictionary OstrelCollisionKernel::sphere(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const {
 	const ostrel::kernel::SphereHit hit = ostrel::kernel::sweep_sphere(faces, ostrel::kernel::to_float3(p_start), ostrel::kernel::to_float3(p_end), p_radius, ostrel::kernel::ArrayFaceIndices(p_indices));
 	return ostrel::kernel::sphere_hit_result(faces, hit);
+}
+
+Variant OstrelCollisionKernel::item_candidates(const Array &p_entries, const Vector3 &p_minimum, const Vector3 &p_maximum) {
+	const int64_t count = p_entries.size();
+	entry_bounds.resize(static_cast<size_t>(count));
+	const ostrel::kernel::ItemKeys keys{ collideable_key, geometry_key, position_key, basis_key, bounds_key };
+	const ostrel::kernel::Float3 minimum = ostrel::kernel::to_float3(p_minimum);
+	const ostrel::kernel::Float3 maximum = ostrel::kernel::to_float3(p_maximum);
+	Array taken;
+	for (int64_t j = 0; j < count; j++) {
+		const Variant &element = p_entries[j];
+		if (element.get_type() != Variant::DICTIONARY) {
+			return Variant();
+		}
+		const Dictionary entry = element;
+		if (!ostrel::kernel::item_takes_part(entry, keys)) {
+			entry_bounds.forget(static_cast<size_t>(j));
+			continue;
+		}
+		ostrel::kernel::ItemPlacement placement;
+		if (!ostrel::kernel::read_item_placement(entry, keys, placement)) {
+			return Variant();
+		}
+		if (ostrel::kernel::world_box_overlaps(entry_bounds.bounds_of(static_cast<size_t>(j), placement), minimum, maximum)) {
+			taken.append(element);
+		}
+	}
+	return taken;
+}
+
+bool OstrelCollisionKernel::configure_candidates(const Dictionary &p_buckets, const Vector3 &p_minimum, const Vector3 &p_maximum) {
+	candidate_index.clear();
+	candidate_cache.clear();
+	const ostrel::kernel::Float3 minimum = ostrel::kernel::to_float3(p_minimum);
+	const ostrel::kernel::Float3 maximum = ostrel::kernel::to_float3(p_maximum);
+	if (!ostrel::kernel::is_finite(minimum) || !ostrel::kernel::is_finite(maximum)) {
+		return false;
+	}
+	if (!ostrel::kernel::read_candidate_buckets(p_buckets, candidate_index)) {
+		candidate_index.clear();
+		return false;
+	}
+	candidate_index.configure(minimum, maximum);
+	return true;
+}
+
+Variant OstrelCollisionKernel::candidates(const Vector3 &p_minimum, const Vector3 &p_maximum) const {
+	using Outcome = ostrel::kernel::CandidateBox::Outcome;
+	const ostrel::kernel::CandidateBox box = ostrel::kernel::plan_candidate_box(candidate_index, faces.is_empty(), ostrel::kernel::to_float3(p_minimum), ostrel::kernel::to_float3(p_maximum));
+	if (box.outcome == Outcome::REFUSED) {
+		return Variant();
+	}
+	if (box.outcome == Outcome::EMPTY) {
+		return Array();
+	}
+	if (box.cells.is_single_cell()) {
+		return ostrel::kernel::face_index_array(candidate_index.cell_faces(box.cells.x0, box.cells.z0));
+	}
+	std::vector<int64_t> collected;
+	ostrel::kernel::collect_candidate_faces(candidate_index, box.cells, collected);
+	return ostrel::kernel::face_index_array(collected);
+}
+
+Dictionary OstrelCollisionKernel::candidate_index_stats() const {
+	Dictionary stats;
+	stats["buckets"] = static_cast<int64_t>(candidate_index.bucket_count());
+	stats["indices"] = static_cast<int64_t>(candidate_index.stored_index_count());
+	stats["index_vector_capacity_bytes"] = static_cast<int64_t>(candidate_index.stored_index_capacity_bytes());
+	return stats;
+}
+
+ostrel::kernel::CandidateFaces OstrelCollisionKernel::query_candidate_faces(ostrel::kernel::Float3 p_minimum, ostrel::kernel::Float3 p_maximum) {
+	return ostrel::kernel::query_candidate_faces(candidate_index, candidate_cache, faces.is_empty(), p_minimum, p_maximum);
 }
 
 } // namespace godot

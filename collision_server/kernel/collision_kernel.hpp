@@ -2,12 +2,18 @@
 
 // OstrelCollisionKernel: the collision and navigation service of the server scripts. It holds one
 // static face table, loaded by `configure`, and answers ray and swept-sphere queries over chosen
-// faces. Bound methods check and convert engine values and run the plain kernel.
+// faces; a bucketed candidate index over the XZ plane, loaded by `configure_candidates`, tells which
+// faces may touch a box, and `item_candidates` filters the scripts' items by box. Bound methods
+// check and convert engine values and run the plain kernel.
 //
 // One kernel belongs to one thread at a time: it takes no lock, and its non-const methods replace
 // its tables or update its caches.
 
+#include "candidate_index.hpp"
+#include "candidate_query.hpp"
 #include "face_table.hpp"
+#include "float3.hpp"
+#include "item_bounds.hpp"
 
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/array.hpp>
@@ -22,8 +28,10 @@ class OstrelCollisionKernel : public RefCounted {
 
 	// Fields in this order; they are released in reverse.
 	ostrel::kernel::FaceTable faces;
-	// The candidate index, its query cache and the item entry bounds list follow here, with the
-	// queries that use them.
+	ostrel::kernel::CandidateIndex candidate_index;
+	ostrel::kernel::CandidateQueryCache candidate_cache;
+	// One record per position of the last item_candidates call's entries.
+	ostrel::kernel::EntryBoundsList entry_bounds;
 
 	// Dictionary keys of the item entries, built once.
 	const Variant collideable_key;
@@ -31,6 +39,13 @@ class OstrelCollisionKernel : public RefCounted {
 	const Variant position_key;
 	const Variant basis_key;
 	const Variant bounds_key;
+
+	// The candidate faces of a box for the kernel's indexed tests, through the query cache: no value
+	// when the query is refused (their result -1), else the empty list, one cell's stored list as
+	// stored, or a sorted list without duplicates. The list is valid only until the next call of
+	// this function or the next configure or configure_candidates: use it at once. Its indices are
+	// the script's; skip those the face table does not contain.
+	ostrel::kernel::CandidateFaces query_candidate_faces(ostrel::kernel::Float3 p_minimum, ostrel::kernel::Float3 p_maximum);
 
 protected:
 	static void _bind_methods();
@@ -49,6 +64,18 @@ public:
 	// The contact of a sphere swept along the segment with a listed face's interior or edge, or an
 	// empty Dictionary; also empty for a non-finite point or a negative or non-finite radius.
 	Dictionary sphere(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const;
+
+	// The entries (the caller's own Dictionaries, in order) whose widened world box overlaps the
+	// box; nil when a taking-part entry is malformed.
+	Variant item_candidates(const Array &p_entries, const Vector3 &p_minimum, const Vector3 &p_maximum);
+
+	// Loads the candidate index from a Dictionary of Vector2i cells to Arrays of int face indices,
+	// with the bounds declared to enclose the indexed faces. All or nothing.
+	bool configure_candidates(const Dictionary &p_buckets, const Vector3 &p_minimum, const Vector3 &p_maximum);
+	// The face indices of the cells the box covers (one cell: as stored; more: sorted, each once),
+	// or nil when the index is not configured or the box is refused.
+	Variant candidates(const Vector3 &p_minimum, const Vector3 &p_maximum) const;
+	Dictionary candidate_index_stats() const;
 };
 
 } // namespace godot

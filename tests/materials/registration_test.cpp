@@ -28,6 +28,22 @@ namespace {
 
 const std::vector<std::string> CLASSES = { "OstrelProjectionSnapshot", "OstrelMaterialWalk", "OstrelMaterialBinding" };
 
+// The arguments of the prop passes; the ordered forms add draw_ids.
+std::vector<test_host::ExpectedArgument> prop_arguments(bool p_ordered) {
+	std::vector<test_host::ExpectedArgument> arguments = { { "records", Variant::ARRAY }, { "pools", Variant::DICTIONARY }, { "planes", Variant::ARRAY },
+		{ "shadow_planes", Variant::ARRAY }, { "shadows", Variant::BOOL }, { "torchlit", Variant::BOOL }, { "focus", Variant::VECTOR3 }, { "radius", Variant::FLOAT },
+		{ "start", Variant::INT } };
+	if (p_ordered) {
+		arguments.push_back({ "draw_ids", Variant::ARRAY });
+	}
+	return arguments;
+}
+
+std::vector<test_host::ExpectedArgument> item_arguments() {
+	return { { "entries", Variant::ARRAY }, { "planes", Variant::ARRAY }, { "shadows", Variant::BOOL }, { "torchlit", Variant::BOOL }, { "focus", Variant::VECTOR3 },
+		{ "radius", Variant::FLOAT }, { "start", Variant::INT }, { "item_script", Variant::NIL } };
+}
+
 // The bound methods of each class, in binding order, as the game's scripts call them.
 const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string &p_class) {
 	static const std::vector<test_host::ExpectedMethod> binding = {
@@ -44,6 +60,13 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 				{ { "plan", Variant::DICTIONARY }, { "bound", Variant::DICTIONARY }, { "actor", Variant::BOOL }, { "local", Variant::COLOR },
 						{ "band", Variant::INT }, { "visible_only", Variant::BOOL }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } },
 				{ Variant::OBJECT, "RefCounted" }, false },
+		{ "prop_onscreen", { { "node", Variant::OBJECT, "Node3D" }, { "planes", Variant::ARRAY } }, Variant::NIL, false },
+		{ "prepare_projection_props", prop_arguments(false), Variant::INT, false },
+		{ "ground_occupancy_token", { { "raw", Variant::DICTIONARY } }, Variant::NIL, false },
+		{ "prepare_projection_props_ordered", prop_arguments(true), Variant::INT, false },
+		{ "prepare_owned_projection_props", prop_arguments(true), Variant::INT, false },
+		{ "prepare_projection_items", item_arguments(), Variant::INT, false },
+		{ "prepare_owned_projection_items", item_arguments(), Variant::INT, false },
 		{ "pack_pose_rows", { { "previous", Variant::PACKED_FLOAT32_ARRAY }, { "updates", Variant::ARRAY } }, Variant::NIL, false },
 		{ "snapshot_recipe_pose", { { "bones", Variant::OBJECT, "Skeleton3D" }, { "record", Variant::DICTIONARY } }, Variant::NIL, false },
 		{ "encode_morph_buffer", { { "positions", Variant::PACKED_VECTOR3_ARRAY }, { "normals", Variant::PACKED_VECTOR3_ARRAY } }, Variant::NIL, true },

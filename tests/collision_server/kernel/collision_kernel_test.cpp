@@ -2,6 +2,7 @@
 // loading faces with configure, and the hit Dictionaries of ray, ray_blocked and sphere.
 
 #include "face_dictionaries.hpp"
+#include "script_arrays.hpp"
 #include "test_faces.hpp"
 
 #include <test_host/bound_methods.hpp>
@@ -31,6 +32,7 @@ extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddr
 
 namespace {
 
+using kernel_test::array_of;
 using godot::Array;
 using godot::Color;
 using godot::Dictionary;
@@ -85,14 +87,6 @@ protected:
 	test_host::LogWatch log; // the kernel prints nothing
 };
 
-Array array_of(std::initializer_list<Variant> p_values) {
-	Array array;
-	for (const Variant &value : p_values) {
-		array.append(value);
-	}
-	return array;
-}
-
 // Faces 0 and 1: floors at y = 0 and y = 2, materials 7 and 9.
 Array two_floors() {
 	return array_of({ kernel_test::face_dictionary(kernel_test::floor_face(0.0f, 7)), kernel_test::face_dictionary(kernel_test::floor_face(2.0f, 9)) });
@@ -113,7 +107,7 @@ std::vector<std::string> keys_of(const Dictionary &p_dictionary) {
 TEST_F(kernel_bound, bound_methods_follow_the_script_api_in_order) {
 	// The methods built so far appear in the API's order, each exactly as the API states.
 	EXPECT_THAT(test_host::bound_method_differences("OstrelCollisionKernel", kernel_api(), test_host::TableCoverage::PART_OF_TABLE), testing::IsEmpty());
-	for (const char *built : { "configure", "ray", "ray_blocked", "sphere" }) {
+	for (const char *built : { "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" }) {
 		EXPECT_TRUE(Engine::method_info("OstrelCollisionKernel", built).has_value()) << built;
 	}
 }

@@ -1,0 +1,276 @@
+#include "prop_preparation.hpp"
+
+#include "metadata.hpp"
+#include "projection_culling.hpp"
+
+#include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/classes/weak_ref.hpp>
+#include <godot_cpp/variant/aabb.hpp>
+#include <godot_cpp/variant/color.hpp>
+#include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
+
+using namespace godot;
+
+namespace ostrel {
+
+namespace {
+
+// The record keys, pool entry keys and metadata names of one pass, built once per call.
+struct PropKeys {
+	const Variant node = String("node");
+	const Variant description = String("description");
+	const Variant local = String("local");
+	const Variant light = String("light");
+	const Variant shadow = String("shadow");
+	const Variant structural = String("structural");
+	const Variant path = String("path");
+	const Variant phase = String("phase");
+	const Variant angle = String("angle");
+	const Variant scale = String("scale");
+	const Variant position = String("position");
+	const Variant visible = String("visible");
+	const Variant seen = String("seen");
+	const Variant unique = String("unique");
+	const Variant character = String("character");
+	const Variant projection = StringName("projection");
+
+	const StringName prop_onscreen = StringName("mirn_prop_onscreen");
+	const StringName actor_lighting = StringName("mirn_actor_lighting");
+	const StringName local_diffuse = StringName("mirn_local_diffuse");
+	const StringName light_pool_state = StringName("mirn_light_pool_state");
+	const CullingBoundsNames culling;
+
+	// Defaults of the description's entries; never written through.
+	const Variant no_light = Dictionary();
+	const Variant no_projection = Array();
+};
+
+// Everything one call shares: its arguments, keys and the plane lists read once.
+struct PropPassContext {
+	const PropPass &pass;
+	const PropKeys keys;
+	PlaneList planes;
+	PlaneList shadow_planes;
+	bool draw_ids_take_ids = true;
+};
+
+// What a record says of its prop, in either of its two forms.
+struct PropDescription {
+	Color local;
+	Dictionary light;
+	bool shadow = true;
+	bool structural = false;
+	bool projected = false; // the bounds below replace the culling-bounds metadata
+	Variant projected_bounds;
+};
+
+// The prop's light, shadow and structural flags and its local colour; false when malformed.
+bool read_description(const PropPassContext &p_context, const Dictionary &p_record, PropDescription &r_prop) {
+	const PropKeys &keys = p_context.keys;
+	Array projection;
+	if (p_context.pass.owned) {
+		projection = p_record.get(keys.projection, keys.no_projection);
+		r_prop.projected = projection.size() == 4;
+	}
+	Dictionary description;
+	if (!r_prop.projected) {
+		const Variant value = p_record.get(keys.description, Variant());
+		if (value.get_type() != Variant::DICTIONARY) {
+			return false;
+		}
+		description = value;
+	}
+	const Variant local = p_record.get(keys.local, Variant());
+	if (local.get_type() != Variant::COLOR) {
+		return false;
+	}
+	r_prop.local = local;
+
+	Variant light;
+	Variant shadow;
+	Variant structural;
+	if (r_prop.projected) {
+		const Array &elements = projection;
+		r_prop.projected_bounds = elements[0];
+		light = elements[3];
+		shadow = elements[1];
+		structural = elements[2];
+	} else {
+		light = description.get(keys.light, keys.no_light);
+		shadow = description.get(keys.shadow, true);
+		structural = description.get(keys.structural, false);
+	}
+	if (light.get_type() != Variant::DICTIONARY || shadow.get_type() != Variant::BOOL || structural.get_type() != Variant::BOOL) {
+		return false;
+	}
+	r_prop.light = light;
+	r_prop.shadow = shadow;
+	r_prop.structural = structural;
+	return true;
+}
+
+// The pool entry and metadata state a prop with a light updates; false when either is malformed.
+bool read_light_state(const PropPassContext &p_context, const Node3D &p_target, const Variant &p_id, const Dictionary &p_light, Variant &r_pool_entry, Variant &r_state) {
+	const PropKeys &keys = p_context.keys;
+	if (!p_light.has(keys.path) || !p_context.draw_ids_take_ids) {
+		return false;
+	}
+	r_pool_entry = p_context.pass.pools.get(p_id, Variant());
+	if (r_pool_entry.get_type() == Variant::NIL ? p_context.pass.pools.has(p_id) : r_pool_entry.get_type() != Variant::DICTIONARY) {
+		return false;
+	}
+	if (!p_target.has_meta(keys.light_pool_state)) {
+		return true;
+	}
+	r_state = p_target.get_meta(keys.light_pool_state);
+	if (r_state.get_type() != Variant::DICTIONARY) {
+		return false;
+	}
+	const Dictionary state = r_state;
+	return state.has(keys.phase) && state.has(keys.angle) && state.has(keys.scale);
+}
+
+// Brings the prop's pool entry up to date, creating it when the pools lack one.
+void update_pool_entry(const PropPassContext &p_context, const Variant &p_id, const Variant &p_pool_entry, const Variant &p_state, const Dictionary &p_light, const Vector3 &p_position, bool p_onscreen) {
+	const PropKeys &keys = p_context.keys;
+	Dictionary pools = p_context.pass.pools;
+	Dictionary entry;
+	if (p_pool_entry.get_type() == Variant::DICTIONARY) {
+		entry = p_pool_entry;
+		if (p_state.get_type() == Variant::DICTIONARY) {
+			const Dictionary state = p_state;
+			entry[keys.phase] = state.get(keys.phase, Variant());
+			entry[keys.angle] = state.get(keys.angle, Variant());
+			entry[keys.scale] = state.get(keys.scale, Variant());
+		}
+	} else {
+		if (p_state.get_type() == Variant::DICTIONARY) {
+			entry = Dictionary(p_state).duplicate(false);
+		} else {
+			entry[keys.phase] = 0.0;
+			entry[keys.angle] = 0.0;
+			entry[keys.scale] = 0.0;
+		}
+		pools[p_id] = entry;
+	}
+	entry[keys.position] = p_position;
+	entry[keys.path] = p_light.get(keys.path, Variant());
+	entry[keys.visible] = p_onscreen;
+	entry[keys.seen] = true;
+	entry[keys.unique] = false;
+	entry[keys.character] = false;
+	if (p_context.pass.draw_ids != nullptr) {
+		p_context.pass.draw_ids->append(p_id);
+	}
+}
+
+enum class PropOutcome {
+	HANDLED,
+	SKIPPED, // the prop is gone
+	LEFT_TO_SCRIPT,
+};
+
+PropOutcome prepare_prop(const PropPassContext &p_context, const Variant &p_element) {
+	const PropPass &pass = p_context.pass;
+	const PropKeys &keys = p_context.keys;
+	if (p_element.get_type() != Variant::DICTIONARY) {
+		return PropOutcome::LEFT_TO_SCRIPT;
+	}
+	Dictionary record = p_element;
+	const WeakRef *weak = Object::cast_to<WeakRef>(live_object(record.get(keys.node, Variant())));
+	if (weak == nullptr || !has_no_script(*weak)) {
+		return PropOutcome::LEFT_TO_SCRIPT;
+	}
+	Object *referenced = live_object(weak->get_ref());
+	if (referenced == nullptr) {
+		return PropOutcome::SKIPPED;
+	}
+	Node3D *target = Object::cast_to<Node3D>(referenced);
+	if (target == nullptr || (!pass.owned && !has_no_script(*target))) {
+		return PropOutcome::LEFT_TO_SCRIPT;
+	}
+	PropDescription prop;
+	if (!read_description(p_context, record, prop)) {
+		return PropOutcome::LEFT_TO_SCRIPT;
+	}
+	if (!target->has_meta(keys.prop_onscreen) || !target->has_meta(keys.actor_lighting) || !target->has_meta(keys.local_diffuse)) {
+		return PropOutcome::LEFT_TO_SCRIPT;
+	}
+	const Variant id = static_cast<int64_t>(target->get_instance_id());
+	const bool has_light = !prop.light.is_empty();
+	Variant pool_entry;
+	Variant state;
+	if (has_light && !read_light_state(p_context, *target, id, prop.light, pool_entry, state)) {
+		return PropOutcome::LEFT_TO_SCRIPT;
+	}
+
+	// Only a prop visible in the tree has its box built and tested.
+	bool onscreen = false;
+	bool have_transform = false;
+	Transform3D global;
+	if (target->is_visible_in_tree()) {
+		const Variant bounds = prop.projected ? prop.projected_bounds : culling_bounds(*target, keys.culling);
+		if (bounds.get_type() != Variant::AABB) {
+			return PropOutcome::LEFT_TO_SCRIPT;
+		}
+		global = target->get_global_transform();
+		have_transform = true;
+		const AABB box = world_culling_box(global, bounds);
+		onscreen = !box_outside_planes(box, p_context.planes.planes());
+		// A prop that may cast a shadow into the view is drawn by the script.
+		if (pass.shadows && prop.shadow && !box_outside_planes(box, p_context.shadow_planes.planes())) {
+			return PropOutcome::LEFT_TO_SCRIPT;
+		}
+	}
+
+	target->set_meta(keys.prop_onscreen, onscreen);
+	target->set_meta(keys.actor_lighting, true);
+	target->set_meta(keys.local_diffuse, prop.local);
+	const bool needs_position = (onscreen && pass.torch.lit && !prop.structural) || has_light;
+	const Vector3 position = !needs_position ? Vector3() : have_transform ? global.origin : target->get_global_position();
+	if (onscreen) {
+		record[keys.local] = prop.structural ? Color(1, 1, 1, 1) : pass.torch.colour_at(position);
+	}
+	if (has_light) {
+		update_pool_entry(p_context, id, pool_entry, state, prop.light, position, onscreen);
+	}
+	return PropOutcome::HANDLED;
+}
+
+} // namespace
+
+int64_t prepare_props(const PropPass &p_pass) {
+	const int64_t count = p_pass.records.size();
+	if (p_pass.start < 0 || p_pass.start > count) {
+		return count;
+	}
+	if (!p_pass.torch.has_usable_radius()) {
+		return p_pass.start;
+	}
+	PropPassContext context{ p_pass, PropKeys(), PlaneList(), PlaneList() };
+	context.planes.read(p_pass.planes);
+	if (!context.planes.is_complete()) {
+		return p_pass.start;
+	}
+	if (p_pass.shadows) {
+		context.shadow_planes.read(p_pass.shadow_planes);
+		if (!context.shadow_planes.is_complete()) {
+			return p_pass.start;
+		}
+	}
+	// Instance ids are 64-bit: a typed Array of anything but ints cannot hold them.
+	if (p_pass.draw_ids != nullptr && p_pass.draw_ids->is_typed()) {
+		context.draw_ids_take_ids = p_pass.draw_ids->get_typed_builtin() == Variant::INT;
+	}
+
+	for (int64_t i = p_pass.start; i < count; i++) {
+		if (prepare_prop(context, p_pass.records[i]) == PropOutcome::LEFT_TO_SCRIPT) {
+			return i;
+		}
+	}
+	return count;
+}
+
+} // namespace ostrel
