@@ -87,10 +87,18 @@ void PasswordJobRunner::take_result(PasswordJobResult &r_result) {
 		r_result.ready = false;
 		return;
 	}
-	// The worker has published; it may still be on its way out.
+	// The worker has published; it may still be on its way out. Only the caller that takes the
+	// thread out under the mutex joins it, so two threads on one object cannot both join it.
+	PasswordWorkerThread finishing;
+	worker.hand_over(finishing);
 	lock.unlock();
-	worker.join();
+	finishing.join();
 	lock.lock();
+	if (!slot.busy || !slot.done) {
+		// Another thread's take_result or close dropped the job meanwhile.
+		r_result.ready = false;
+		return;
+	}
 
 	r_result.ready = true;
 	r_result.job_id = slot.job_counter;
@@ -120,8 +128,15 @@ void PasswordJobRunner::cancel() {
 }
 
 void PasswordJobRunner::close() {
-	cancel();
-	worker.join(); // a running worker needs the mutex to publish, so it is not held here
+	PasswordWorkerThread running;
+	{
+		std::lock_guard lock(mutex);
+		if (slot.busy) {
+			slot.cancelled = true;
+		}
+		worker.hand_over(running);
+	}
+	running.join(); // a running worker needs the mutex to publish, so it is not held here
 	std::lock_guard lock(mutex);
 	slot.drop_job();
 }
