@@ -1,9 +1,9 @@
 #include "password/password_job_runner.hpp"
 
+#include "password/password_calls.hpp"
 #include "password/password_job_places.hpp"
 #include "password/password_policy.hpp"
 #include "password/password_reasons.hpp"
-#include "password/sodium_ready.hpp"
 
 #include <memory>
 #include <new>
@@ -19,7 +19,7 @@ PasswordJobStart PasswordJobRunner::refuse_before_reserving(std::span<const uint
 	if (p_password.empty() || int64_t(p_password.size()) > PASSWORD_MAX_BYTES) {
 		return { INVALID_PASSWORD_BYTES };
 	}
-	if (!password_sodium_ready()) {
+	if (!password_calls().sodium_ready()) {
 		return { PASSWORD_LIBRARY_UNAVAILABLE };
 	}
 	if (p_verifier_characters >= PASSWORD_VERIFIER_CHARACTER_LIMIT) {
@@ -64,7 +64,7 @@ bool PasswordJobRunner::launch_worker(GuardedPassword p_copy, std::string_view p
 	job->verifier_object = this;
 	job->password_copy = std::move(p_copy);
 	job->mode = p_mode;
-	if (!worker.start(job.get())) {
+	if (!password_calls().start_worker(worker, job.get())) {
 		return false;
 	}
 	job.release(); // the worker frees it
