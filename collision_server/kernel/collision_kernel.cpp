@@ -6,11 +6,16 @@
 #include "face_queries.hpp"
 #include "hit_result.hpp"
 #include "item_entry.hpp"
+#include "movement_contact_values.hpp"
+#include "planar_movement_contact.hpp"
+#include "planar_route_blocking.hpp"
+#include "planar_step.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace godot {
@@ -27,6 +32,9 @@ OstrelCollisionKernel::~OstrelCollisionKernel() = default;
 void OstrelCollisionKernel::_bind_methods() {
 	// The script API, in binding order. The navigation and planar movement methods are bound
 	// before configure, the item and candidate-index methods after sphere, each with its query.
+	ClassDB::bind_method(D_METHOD("planar_route_blocked", "start", "end", "radius", "indices"), &OstrelCollisionKernel::planar_route_blocked);
+	ClassDB::bind_method(D_METHOD("planar_movement_contact", "start", "end", "radius", "indices", "actors", "items"), &OstrelCollisionKernel::planar_movement_contact);
+	ClassDB::bind_method(D_METHOD("planar_route_blocked_indexed", "start", "end", "radius"), &OstrelCollisionKernel::planar_route_blocked_indexed);
 	ClassDB::bind_method(D_METHOD("planar_walking_support_indexed", "start", "end", "radius"), &OstrelCollisionKernel::planar_walking_support_indexed);
 	ClassDB::bind_method(D_METHOD("walking_support", "start", "end", "radius", "indices"), &OstrelCollisionKernel::walking_support);
 	ClassDB::bind_method(D_METHOD("planar_walking_support", "start", "end", "radius", "indices"), &OstrelCollisionKernel::walking_support);
@@ -38,6 +46,38 @@ void OstrelCollisionKernel::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("configure_candidates", "buckets", "minimum", "maximum"), &OstrelCollisionKernel::configure_candidates);
 	ClassDB::bind_method(D_METHOD("candidates", "minimum", "maximum"), &OstrelCollisionKernel::candidates);
 	ClassDB::bind_method(D_METHOD("candidate_index_stats"), &OstrelCollisionKernel::candidate_index_stats);
+}
+
+bool OstrelCollisionKernel::planar_route_blocked(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const {
+	const ostrel::kernel::Float3 start = ostrel::kernel::to_float3(p_start);
+	const ostrel::kernel::Float3 end = ostrel::kernel::to_float3(p_end);
+	if (!ostrel::kernel::planar_step_is_measurable(start, end, p_radius)) {
+		return true;
+	}
+	return ostrel::kernel::faces_block_planar_route(faces, start, end, p_radius, ostrel::kernel::ArrayFaceIndices(p_indices));
+}
+
+Variant OstrelCollisionKernel::planar_movement_contact(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices,
+		const Array &p_actors, const Array &p_items) const {
+	using ostrel::kernel::ArrayObstacles;
+	const std::optional<ostrel::kernel::MovementContact> contact = ostrel::kernel::find_planar_movement_contact(faces, ostrel::kernel::to_float3(p_start),
+			ostrel::kernel::to_float3(p_end), p_radius, ArrayObstacles<int64_t>(p_indices), ArrayObstacles<ostrel::kernel::ActorDisc>(p_actors),
+			ArrayObstacles<ostrel::kernel::ItemBox>(p_items));
+	return ostrel::kernel::movement_contact_result(p_start, p_end, p_radius, contact, p_actors);
+}
+
+int64_t OstrelCollisionKernel::planar_route_blocked_indexed(const Vector3 &p_start, const Vector3 &p_end, double p_radius) {
+	const ostrel::kernel::Float3 start = ostrel::kernel::to_float3(p_start);
+	const ostrel::kernel::Float3 end = ostrel::kernel::to_float3(p_end);
+	if (!std::isfinite(p_radius) || p_radius <= 0.0 || !ostrel::kernel::is_finite(start) || !ostrel::kernel::is_finite(end)) {
+		return -1;
+	}
+	const ostrel::kernel::StepBox box = ostrel::kernel::route_query_box(start, end, p_radius);
+	const ostrel::kernel::CandidateFaces candidates = query_candidate_faces(box.minimum, box.maximum);
+	if (!candidates) {
+		return -1;
+	}
+	return ostrel::kernel::faces_block_planar_route(faces, start, end, p_radius, *candidates) ? 1 : 0;
 }
 
 int64_t OstrelCollisionKernel::planar_walking_support_indexed(const Vector3 &p_start, const Vector3 &p_end, double p_radius) {

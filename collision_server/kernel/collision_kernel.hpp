@@ -55,6 +55,19 @@ public:
 	OstrelCollisionKernel();
 	~OstrelCollisionKernel() override;
 
+	// Whether a disc of p_radius moving on the XZ plane from p_start to p_end runs into an edge of a
+	// listed wall face within the step's heights. A step that cannot be measured (a non-finite point
+	// or motion, a negative or non-finite radius) counts as blocked.
+	bool planar_route_blocked(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const;
+	// The disc's earliest contact with an actor, an item box or a listed wall face: a contact
+	// Dictionary, an empty one when nothing is touched, or nil when the input is refused.
+	Variant planar_movement_contact(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices, const Array &p_actors,
+			const Array &p_items) const;
+	// The same route test among the faces of the candidate index that the step's box covers: -1
+	// refused (a radius not above 0 or not finite, a non-finite point, no candidate list), 1 blocked,
+	// 0 clear.
+	int64_t planar_route_blocked_indexed(const Vector3 &p_start, const Vector3 &p_end, double p_radius);
+
 	// Whether walkable floor carries the disc of the radius for the whole step from start to end,
 	// among the faces of the candidate index: -1 refused, 1 supported, 0 not.
 	int64_t planar_walking_support_indexed(const Vector3 &p_start, const Vector3 &p_end, double p_radius);
