@@ -19,20 +19,25 @@ wine_build_dir=""
 stop_wine() { [ -z "$wine_build_dir" ] || bash scripts/wine-session.sh stop "$wine_build_dir"; }
 trap stop_wine EXIT
 
-# The libFuzzer harness: a bounded run from the committed seed corpus, in a scratch copy of it.
+# The libFuzzer harness: a bounded run from the committed seed inputs, in a scratch folder.
 run_fuzzer() {
   local seconds=${OSTREL_FUZZ_SECONDS:-60} scratch status=0
   scratch=$(mktemp -d)
   mkdir "$scratch/corpus"
-  cp tests/fuzz/corpus/* "$scratch/corpus"/
-  echo "=== fuzz: $seconds s of bound-method calls from tests/fuzz/corpus"
+  local line=0 input
+  while IFS= read -r input; do
+    case "$input" in '#'*|'') continue;; esac
+    line=$((line + 1))
+    printf '%s' "$input" | base64 -d > "$scratch/corpus/seed-$line"
+  done < tests/fuzz/seed_corpus.txt
+  echo "=== fuzz: $seconds s of bound-method calls from $line seed inputs"
   (cd "$scratch" && OSTREL_FUZZ_REPORT=1 "$OLDPWD/build/fuzz/tests/fuzz/bound_method_fuzzer" corpus -seed=1 \
     -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=4096 -detect_leaks=0 -print_final_stats=1) \
     > "$scratch/log" 2>&1 || status=$?
   # The calls per class and the run's figures; on a fault, what the harness or a sanitizer said.
   grep -E '^(calls|stat::number_of_executed_units|stat::peak_rss_mb|fault:|SUMMARY)' "$scratch/log" || true
   if [ "$status" -ne 0 ]; then
-    grep -E -A30 '^(fault:|==[0-9]+==ERROR)' "$scratch/log" | head -80 || true
+    grep -E -A14 '==[0-9]+==ERROR: (AddressSanitizer|LeakSanitizer)|runtime error|ERROR: libFuzzer: timeout' "$scratch/log" | head -60 || true
     echo "fuzz: the harness found a fault (exit $status); the input is kept in $scratch"
     return 1
   fi

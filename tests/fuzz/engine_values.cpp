@@ -157,19 +157,16 @@ Variant ValueMaker::array_value(int p_depth) {
 
 Variant ValueMaker::dictionary_value(int p_depth) {
 	Dictionary dictionary;
-	// A script's typed Dictionary: String keys and values of one type.
+	// A script's typed Dictionary, typed in its values. (A key type that differs from the one a
+	// record's keys have is the script's own error, which the engine reports at every lookup.)
 	const bool typed = bytes.chance(24);
 	const Variant::Type value_type = typed ? bytes.pick(TYPED_ELEMENTS) : Variant::NIL;
 	if (typed) {
-		dictionary.set_typed(Variant::STRING, StringName(), Variant(), value_type, StringName(), Variant());
+		dictionary.set_typed(Variant::NIL, StringName(), Variant(), value_type, StringName(), Variant());
 	}
 	const size_t length = bytes.below(10);
 	for (size_t i = 0; i < length; i++) {
-		if (typed) {
-			dictionary[Variant(text())] = of_type(value_type, p_depth - 1);
-		} else {
-			dictionary[key()] = any(p_depth - 1, true);
-		}
+		dictionary[key()] = typed ? of_type(value_type, p_depth - 1) : any(p_depth - 1, true);
 	}
 	if (bytes.chance(24)) {
 		dictionary.make_read_only();
