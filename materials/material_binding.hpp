@@ -12,6 +12,8 @@
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector3.hpp>
@@ -49,6 +51,9 @@ public:
 	int64_t prepare_owned_projection_props(const godot::Array &p_records, const godot::Dictionary &p_pools, const godot::Array &p_planes, const godot::Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Array &p_draw_ids);
 	int64_t prepare_projection_items(const godot::Array &p_entries, const godot::Array &p_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Variant &p_item_script);
 	int64_t prepare_owned_projection_items(const godot::Array &p_entries, const godot::Array &p_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Variant &p_item_script);
+	void sync_scene_copies(const godot::Array &p_commands, const godot::Transform3D &p_view, bool p_debug_unlit, int64_t p_serial);
+	int64_t prepare_scene_commands(const godot::Array &p_records, const godot::String &p_kind, bool p_depth, const godot::String &p_blend, int64_t p_layer, int64_t p_priority, const godot::Array &p_draws, const godot::Array &p_commands, int64_t p_start);
+	int64_t mask_render_sources(const godot::Array &p_nodes, const godot::PackedInt32Array &p_ends, const godot::Dictionary &p_hidden, const godot::Dictionary &p_boundaries, int64_t p_start, bool p_respect_boundaries);
 };
 
 } // namespace ostrel

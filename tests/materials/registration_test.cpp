@@ -66,6 +66,15 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 		{ "prepare_owned_projection_props", prop_arguments(true), Variant::INT, false },
 		{ "prepare_projection_items", item_arguments(), Variant::INT, false },
 		{ "prepare_owned_projection_items", item_arguments(), Variant::INT, false },
+		{ "sync_scene_copies", { { "commands", Variant::ARRAY }, { "view", Variant::TRANSFORM3D }, { "debug_unlit", Variant::BOOL }, { "serial", Variant::INT } }, test_host::NO_RESULT, false },
+		{ "prepare_scene_commands",
+				{ { "records", Variant::ARRAY }, { "kind", Variant::STRING }, { "depth", Variant::BOOL }, { "blend", Variant::STRING }, { "layer", Variant::INT },
+						{ "priority", Variant::INT }, { "draws", Variant::ARRAY }, { "commands", Variant::ARRAY }, { "start", Variant::INT } },
+				Variant::INT, false },
+		{ "mask_render_sources",
+				{ { "nodes", Variant::ARRAY }, { "ends", Variant::PACKED_INT32_ARRAY }, { "hidden", Variant::DICTIONARY }, { "boundaries", Variant::DICTIONARY },
+						{ "start", Variant::INT }, { "respect_boundaries", Variant::BOOL } },
+				Variant::INT, false },
 	};
 	static const std::vector<test_host::ExpectedMethod> walk = {
 		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },
