@@ -3,6 +3,7 @@
 #include "instance_parameter_cache.hpp"
 #include "live_objects.hpp"
 #include "metadata.hpp"
+#include "script_containers.hpp"
 #include "scene_values.hpp"
 
 #include <godot_cpp/classes/material.hpp>
@@ -56,10 +57,10 @@ enum class RecordUse {
 };
 
 RecordUse use_of_record(const BindingKeys &p_keys, const Variant &p_element, const PassValues &p_pass, Dictionary &r_command) {
-	if (p_element.get_type() != Variant::DICTIONARY) {
+	Dictionary record;
+	if (!read_dictionary(p_element, p_keys.mirror_source, record)) {
 		return RecordUse::REFUSED;
 	}
-	const Dictionary record = p_element;
 	const MeshInstance3D *source = live_object_of<MeshInstance3D>(record.get(p_keys.mirror_source, Variant()));
 	if (source == nullptr || !is_plain_source(p_keys, *source)) {
 		return RecordUse::REFUSED;
@@ -67,15 +68,10 @@ RecordUse use_of_record(const BindingKeys &p_keys, const Variant &p_element, con
 	if (!source->is_visible_in_tree()) {
 		return RecordUse::HIDDEN;
 	}
-	const Variant prepared = record.get(p_keys.prepared_draws, Variant());
-	if (prepared.get_type() != Variant::DICTIONARY) {
+	Dictionary prepared;
+	if (!read_dictionary(record.get(p_keys.prepared_draws, Variant()), p_pass.kind, prepared) || !read_dictionary(prepared.get(p_pass.kind, Variant()), p_keys.draw_mesh, r_command)) {
 		return RecordUse::REFUSED;
 	}
-	const Variant command = Dictionary(prepared).get(p_pass.kind, Variant());
-	if (command.get_type() != Variant::DICTIONARY) {
-		return RecordUse::REFUSED;
-	}
-	r_command = command;
 	return command_matches(p_keys, r_command, record, *source, p_pass) ? RecordUse::REUSED : RecordUse::REFUSED;
 }
 
@@ -113,7 +109,9 @@ void sync_instance_parameters(const BindingKeys &p_keys, const MeshInstance3D &p
 		if (value.get_type() == Variant::NIL) {
 			continue;
 		}
-		if (write_instance_parameter(p_keys, p_copy, slot, p_cache[slot], value)) {
+		// A cache that cannot keep the value (a script's const, or typed to another type) still
+		// gets the parameter written; it is written again next time.
+		if (write_instance_parameter(p_keys, p_copy, slot, p_cache[slot], value) && array_takes(p_cache, value)) {
 			p_cache[slot] = value;
 		}
 	}
@@ -193,8 +191,15 @@ int64_t prepare_scene_commands(const BindingKeys &p_keys, const Array &p_records
 		if (use == RecordUse::HIDDEN) {
 			continue;
 		}
-		draws.append(command.get(p_keys.draw_summary, Variant()));
-		command[p_keys.command_order] = draws.size() - 1;
+		// What the caller's lists and the command cannot keep (a script's const, or a typed
+		// container of another type) is left to the script.
+		const Variant summary = command.get(p_keys.draw_summary, Variant());
+		const Variant order = draws.size();
+		if (!array_takes(draws, summary) || !array_takes(commands, command) || !dictionary_takes(command, p_keys.command_order, order)) {
+			return i;
+		}
+		draws.append(summary);
+		command[p_keys.command_order] = order;
 		commands.append(command);
 	}
 	return size;
@@ -204,8 +209,8 @@ void sync_scene_copies(const BindingKeys &p_keys, const Array &p_commands, const
 	const int64_t size = p_commands.size();
 	for (int64_t i = 0; i < size; i++) {
 		const Variant &element = p_commands[i];
-		if (element.get_type() == Variant::DICTIONARY) {
-			Dictionary command = element;
+		Dictionary command;
+		if (read_dictionary(element, p_keys.mirror_source, command)) {
 			sync_scene_copy(p_keys, command, p_view, p_debug_unlit, p_serial);
 		}
 	}

@@ -225,4 +225,33 @@ TEST_F(MaterialsRenderMasksTest, UnusualNodesAndEndsAreRefusedAtTheirIndex) {
 	EXPECT_TRUE(hidden.is_empty());
 }
 
+TEST_F(MaterialsRenderMasksTest, AMaskIsClearedOnlyWhenItsEntryCanBeKept) {
+	struct Case {
+		const char *name;
+		std::function<void(Dictionary &)> make;
+		int64_t answer;
+	};
+	const Case cases[] = {
+		{ "read-only", [](Dictionary &d) { d.make_read_only(); }, 1 },
+		{ "typed to text keys", [](Dictionary &d) { d.set_typed(Variant::STRING, StringName(), Variant(), Variant::DICTIONARY, StringName(), Variant()); }, 1 },
+		{ "typed to other values", [](Dictionary &d) { d.set_typed(Variant::INT, StringName(), Variant(), Variant::INT, StringName(), Variant()); }, 1 },
+		{ "typed to ids and entries", [](Dictionary &d) { d.set_typed(Variant::INT, StringName(), Variant(), Variant::DICTIONARY, StringName(), Variant()); }, 6 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TearDown();
+		SetUp();
+		c.make(hidden);
+		EXPECT_EQ(mask(), c.answer);
+		EXPECT_EQ(lamp->get_layer_mask(), c.answer == 1 ? 5u : 0u);
+	}
+
+	// Boundaries typed to other keys hold no node.
+	TearDown();
+	SetUp();
+	boundaries.set_typed(Variant::STRING, StringName(), Variant(), Variant::NIL, StringName(), Variant());
+	EXPECT_EQ(mask(), 6);
+	EXPECT_EQ(barrel->get_layer_mask(), 0u);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <stand_in/scene.hpp>
 #include <stand_in/script_stub.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -325,6 +326,56 @@ TEST_F(MaterialsSceneCommandsTest, TheSortingOffsetIsTheOrderLessTheViewDepthInS
 		const std::vector<std::string> writes = writes_to(entry.copy);
 		EXPECT_EQ(std::count(writes.begin(), writes.end(), "sorting_offset"), 1);
 	}
+}
+
+TEST_F(MaterialsSceneCommandsTest, ListsAndCommandsThatCannotKeepTheirValuesAreLeftToTheScript) {
+	struct Case {
+		const char *name;
+		std::function<void(MaterialsSceneCommandsTest &)> apply;
+		int64_t answer;
+	};
+	const Case cases[] = {
+		{ "read-only draws", [](MaterialsSceneCommandsTest &t) { t.draws.make_read_only(); }, 0 },
+		{ "draws typed to another type", [](MaterialsSceneCommandsTest &t) { t.draws.set_typed(Variant::INT, StringName(), Variant()); }, 0 },
+		{ "draws typed to the summaries' type", [](MaterialsSceneCommandsTest &t) { t.draws.set_typed(Variant::STRING, StringName(), Variant()); }, 1 },
+		{ "read-only commands", [](MaterialsSceneCommandsTest &t) { t.commands.make_read_only(); }, 0 },
+		{ "commands typed to another class", [](MaterialsSceneCommandsTest &t) { t.commands.set_typed(Variant::OBJECT, "Node", Variant()); }, 0 },
+		{ "read-only command", [](MaterialsSceneCommandsTest &t) { t.entries.back().command.make_read_only(); }, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		records.clear();
+		draws = Array();
+		commands = Array();
+		add_entry();
+		c.apply(*this);
+		EXPECT_EQ(prepare(), c.answer);
+		EXPECT_EQ(draws.size(), c.answer);
+		EXPECT_EQ(commands.size(), c.answer);
+	}
+
+	// A command typed to other keys is read as empty by the sync pass.
+	Dictionary typed;
+	typed.set_typed(Variant::INT, StringName(), Variant(), Variant::NIL, StringName(), Variant());
+	commands = array_of(typed);
+	sync();
+	EXPECT_TRUE(typed.is_empty());
+}
+
+TEST_F(MaterialsSceneCommandsTest, ACacheThatCannotKeepAValueStillGetsTheParameterWritten) {
+	SceneEntry &entry = add_entry();
+	entry.source->set_instance_shader_parameter("source_lit", true);
+	commands.append(entry.command);
+	Array cache = entry.command[String("parameters")];
+	cache.make_read_only();
+	for (int call = 0; call < 2; call++) {
+		stand_in::clear_engine_writes();
+		sync();
+		const std::vector<std::string> writes = writes_to(entry.copy);
+		EXPECT_EQ(std::count(writes.begin(), writes.end(), "instance_shader_parameter:source_lit"), 1);
+		EXPECT_EQ(cache, nil_cache());
+	}
+	EXPECT_EQ(entry.copy->get_instance_shader_parameter("source_lit"), Variant(true));
 }
 
 } // namespace
