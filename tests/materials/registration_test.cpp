@@ -88,6 +88,10 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 				{ { "nodes", Variant::ARRAY }, { "ends", Variant::PACKED_INT32_ARRAY }, { "hidden", Variant::DICTIONARY }, { "boundaries", Variant::DICTIONARY },
 						{ "start", Variant::INT }, { "respect_boundaries", Variant::BOOL } },
 				Variant::INT, false },
+		{ "advance_fog",
+				{ { "packet", Variant::DICTIONARY }, { "fog", Variant::PACKED_BYTE_ARRAY }, { "dimensions", Variant::VECTOR2I }, { "size", Variant::VECTOR2I },
+						{ "rebuild", Variant::BOOL }, { "attenuation", Variant::FLOAT } },
+				Variant::DICTIONARY, false },
 	};
 	static const std::vector<test_host::ExpectedMethod> walk = {
 		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },
