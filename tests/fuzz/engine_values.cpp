@@ -15,14 +15,20 @@
 #include <godot_cpp/variant/packed_string_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/packed_vector3_array.hpp>
+#include <godot_cpp/variant/packed_vector4_array.hpp>
 #include <godot_cpp/variant/plane.hpp>
+#include <godot_cpp/variant/quaternion.hpp>
+#include <godot_cpp/variant/rect2.hpp>
+#include <godot_cpp/variant/rect2i.hpp>
 #include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/transform2d.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/vector2i.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 #include <godot_cpp/variant/vector3i.hpp>
 #include <godot_cpp/variant/vector4.hpp>
+#include <godot_cpp/variant/vector4i.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -227,6 +233,16 @@ Variant ValueMaker::of_type(Variant::Type p_type, int p_depth) {
 			return Vector3i(int32_t(integer()), int32_t(integer()), int32_t(integer()));
 		case Variant::VECTOR4:
 			return Vector4(single(), single(), single(), single());
+		case Variant::VECTOR4I:
+			return Vector4i(int32_t(integer()), int32_t(integer()), int32_t(integer()), int32_t(integer()));
+		case Variant::RECT2:
+			return Rect2(vector2(), vector2());
+		case Variant::RECT2I:
+			return Rect2i(int32_t(integer()), int32_t(integer()), int32_t(integer()), int32_t(integer()));
+		case Variant::TRANSFORM2D:
+			return Transform2D(vector2(), vector2(), vector2());
+		case Variant::QUATERNION:
+			return Quaternion(single(), single(), single(), single());
 		case Variant::PLANE:
 			return Plane(vector3(), single());
 		case Variant::AABB:
@@ -294,6 +310,14 @@ Variant ValueMaker::of_type(Variant::Type p_type, int p_depth) {
 			const size_t length = bytes.below(12);
 			for (size_t i = 0; i < length; i++) {
 				packed.push_back(color());
+			}
+			return packed;
+		}
+		case Variant::PACKED_VECTOR4_ARRAY: {
+			PackedVector4Array packed;
+			const size_t length = bytes.below(12);
+			for (size_t i = 0; i < length; i++) {
+				packed.push_back(Vector4(single(), single(), single(), single()));
 			}
 			return packed;
 		}
