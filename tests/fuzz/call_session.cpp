@@ -38,9 +38,10 @@ struct Libraries {
 	std::map<std::string, std::vector<test_host::MethodRecord>> methods;
 };
 
+// Never destroyed: the run's report reads the method lists while the process exits.
 Libraries &libraries() {
-	static Libraries loaded;
-	return loaded;
+	static auto *loaded = new Libraries;
+	return *loaded;
 }
 
 // Never destroyed: the run's report reads it while the process exits.
