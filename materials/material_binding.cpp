@@ -2,6 +2,7 @@
 
 #include "instance_parameter_binding.hpp"
 #include "item_preparation.hpp"
+#include "light_edges.hpp"
 #include "material_walk.hpp"
 #include "projection_culling.hpp"
 #include "prop_preparation.hpp"
@@ -24,6 +25,7 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("prepare_owned_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start", "draw_ids"), &OstrelMaterialBinding::prepare_owned_projection_props);
 	ClassDB::bind_method(D_METHOD("prepare_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_projection_items);
 	ClassDB::bind_method(D_METHOD("prepare_owned_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_owned_projection_items);
+	ClassDB::bind_method(D_METHOD("prepare_projection_light_edges", "states", "planes", "flicker", "padding", "start"), &OstrelMaterialBinding::prepare_projection_light_edges);
 }
 
 bool OstrelMaterialBinding::try_bind(MeshInstance3D *p_node, const Dictionary &p_bound, bool p_actor, const Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit) {
@@ -67,6 +69,10 @@ int64_t OstrelMaterialBinding::prepare_projection_items(const Array &p_entries, 
 
 int64_t OstrelMaterialBinding::prepare_owned_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
 	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, true });
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_light_edges(const Array &p_states, const Array &p_planes, double p_flicker, double p_padding, int64_t p_start) {
+	return prepare_light_edges(LightEdgePass{ p_states, p_planes, p_flicker, p_padding, p_start });
 }
 
 } // namespace ostrel

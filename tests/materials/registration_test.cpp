@@ -59,6 +59,9 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 		{ "prepare_owned_projection_props", prop_arguments(true), Variant::INT, false },
 		{ "prepare_projection_items", item_arguments(), Variant::INT, false },
 		{ "prepare_owned_projection_items", item_arguments(), Variant::INT, false },
+		{ "prepare_projection_light_edges",
+				{ { "states", Variant::ARRAY }, { "planes", Variant::ARRAY }, { "flicker", Variant::FLOAT }, { "padding", Variant::FLOAT }, { "start", Variant::INT } },
+				Variant::INT, false },
 	};
 	static const std::vector<test_host::ExpectedMethod> walk = {
 		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },
