@@ -1,42 +1,18 @@
 #pragma once
 
-// The tests' helper executable (accounts_test_child.exe, beside the test executable) started
-// as a child process with pipes for its standard input and output.
+// The accounts tests' helper (accounts_test_child.exe) started as a child process.
 
-#include <cstdint>
+#include <child_process.hpp>
+
 #include <string>
 #include <vector>
 
 namespace ostrel::accounts::testing {
 
-class ChildProcess {
+class ChildProcess : public ostrel::testing::ChildProcess {
 public:
-	// Starts the helper with the given arguments (UTF-8; none may hold a double quote).
-	explicit ChildProcess(const std::vector<std::string> &p_arguments);
-	~ChildProcess();
-	ChildProcess(const ChildProcess &) = delete;
-	ChildProcess &operator=(const ChildProcess &) = delete;
-
-	bool started() const { return _process != nullptr; }
-	// The Windows error code of a failed start; 0 once started.
-	uint32_t start_error() const { return _start_error; }
-
-	// Reads exactly p_length bytes of the child's output; false when the output ends first.
-	bool read_output(void *p_buffer, uint32_t p_length);
-	// Reads the child's output until it ends (the child exited or was killed).
-	std::vector<uint8_t> read_remaining_output();
-	// Closes the child's standard input: the child sees its end.
-	void close_input();
-	// Ends the child at once, as a crash or a kill would.
-	void kill();
-	// Waits for the child to end; answers its exit code.
-	uint32_t wait();
-
-private:
-	void *_process = nullptr;
-	void *_input = nullptr;
-	void *_output = nullptr;
-	uint32_t _start_error = 0;
+	explicit ChildProcess(const std::vector<std::string> &p_arguments) :
+			ostrel::testing::ChildProcess("accounts_test_child.exe", p_arguments) {}
 };
 
 } // namespace ostrel::accounts::testing

@@ -1,12 +1,14 @@
-#include "support/child_process.hpp"
+#include "child_process.hpp"
 
 #include <windows.h>
 
 #include <filesystem>
 
-namespace ostrel::accounts::testing {
+namespace ostrel::testing {
 
 namespace {
+
+constexpr DWORD k_input_pipe_size = 65536;
 
 std::wstring widen(const std::string &p_utf8) {
 	if (p_utf8.empty()) {
@@ -18,7 +20,7 @@ std::wstring widen(const std::string &p_utf8) {
 	return wide;
 }
 
-std::filesystem::path helper_executable() {
+std::filesystem::path helper_executable(const std::string &p_name) {
 	std::wstring own(MAX_PATH, L'\0');
 	for (;;) {
 		const DWORD length = GetModuleFileNameW(nullptr, own.data(), DWORD(own.size()));
@@ -28,7 +30,7 @@ std::filesystem::path helper_executable() {
 		}
 		own.resize(own.size() * 2);
 	}
-	return std::filesystem::path(own).parent_path() / L"accounts_test_child.exe";
+	return std::filesystem::path(own).parent_path() / widen(p_name);
 }
 
 std::wstring quoted(const std::wstring &p_text) {
@@ -44,8 +46,9 @@ void close_if_open(void *&p_handle) {
 
 } // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string> &p_arguments) {
-	const std::filesystem::path executable = helper_executable();
+ChildProcess::ChildProcess(const std::string &p_executable, const std::vector<std::string> &p_arguments,
+		const std::vector<uint8_t> &p_input) {
+	const std::filesystem::path executable = helper_executable(p_executable);
 	std::wstring command_line = quoted(executable.wstring());
 	for (const std::string &argument : p_arguments) {
 		command_line += L" " + quoted(widen(argument));
@@ -54,7 +57,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &p_arguments) {
 	SECURITY_ATTRIBUTES inheritable = { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
 	HANDLE child_input = nullptr;
 	HANDLE child_output = nullptr;
-	if (!CreatePipe(&child_input, &_input, &inheritable, 0)) {
+	if (!CreatePipe(&child_input, &_input, &inheritable, k_input_pipe_size)) {
 		_start_error = GetLastError();
 		return;
 	}
@@ -67,6 +70,12 @@ ChildProcess::ChildProcess(const std::vector<std::string> &p_arguments) {
 	// The parent's own ends stay out of the child.
 	SetHandleInformation(_input, HANDLE_FLAG_INHERIT, 0);
 	SetHandleInformation(_output, HANDLE_FLAG_INHERIT, 0);
+	if (!p_input.empty() && !write_input(p_input.data(), uint32_t(p_input.size()))) {
+		_start_error = GetLastError();
+		CloseHandle(child_input);
+		CloseHandle(child_output);
+		return;
+	}
 
 	STARTUPINFOW startup = {};
 	startup.cb = sizeof(startup);
@@ -120,6 +129,19 @@ std::vector<uint8_t> ChildProcess::read_remaining_output() {
 	return output;
 }
 
+bool ChildProcess::write_input(const void *p_bytes, uint32_t p_length) {
+	const uint8_t *at = static_cast<const uint8_t *>(p_bytes);
+	while (p_length > 0) {
+		DWORD written = 0;
+		if (!WriteFile(_input, at, p_length, &written, nullptr) || written == 0) {
+			return false;
+		}
+		at += written;
+		p_length -= written;
+	}
+	return true;
+}
+
 void ChildProcess::close_input() {
 	close_if_open(_input);
 }
@@ -135,4 +157,4 @@ uint32_t ChildProcess::wait() {
 	return code;
 }
 
-} // namespace ostrel::accounts::testing
+} // namespace ostrel::testing
