@@ -4,11 +4,13 @@
 #include "item_preparation.hpp"
 #include "light_edges.hpp"
 #include "material_walk.hpp"
+#include "particle_birth.hpp"
 #include "projection_culling.hpp"
 #include "prop_preparation.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/classes/random_number_generator.hpp>
 #include <godot_cpp/core/memory.hpp>
 
 using namespace godot;
@@ -18,6 +20,7 @@ namespace ostrel {
 void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
+	ClassDB::bind_method(D_METHOD("prepare_particle_birth", "definition", "random", "transform", "scale", "velocity_bonus", "blood"), &OstrelMaterialBinding::prepare_particle_birth);
 	ClassDB::bind_method(D_METHOD("prop_onscreen", "node", "planes"), &OstrelMaterialBinding::prop_onscreen);
 	ClassDB::bind_method(D_METHOD("prepare_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start"), &OstrelMaterialBinding::prepare_projection_props);
 	ClassDB::bind_method(D_METHOD("ground_occupancy_token", "raw"), &OstrelMaterialBinding::ground_occupancy_token);
@@ -39,6 +42,10 @@ Ref<RefCounted> OstrelMaterialBinding::begin_walk(const Dictionary &p_plan, cons
 		return Ref<RefCounted>();
 	}
 	return Ref<RefCounted>(walk);
+}
+
+Variant OstrelMaterialBinding::prepare_particle_birth(const Dictionary &p_definition, RandomNumberGenerator *p_random, const Transform3D &p_transform, double p_scale, const Vector3 &p_velocity_bonus, bool p_blood) {
+	return ostrel::prepare_particle_birth(keys, p_definition, p_random, ParticleEmitter{ p_transform, p_scale, p_velocity_bonus, p_blood });
 }
 
 Variant OstrelMaterialBinding::prop_onscreen(Node3D *p_node, const Array &p_planes) {
