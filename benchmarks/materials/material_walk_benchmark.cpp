@@ -1,5 +1,6 @@
 // A material walk over 10,000 nodes whose instance parameters are already cached: the per-frame
-// cost of a bound scene that did not change. Reports the time per node.
+// cost of a bound scene that did not change. Reports the time and the engine calls (as the
+// stand-in counts them) per node.
 
 #include "material_binding.hpp"
 #include "material_walk.hpp"
@@ -10,6 +11,7 @@
 #include <godot_cpp/classes/shader_material.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
+#include <stand_in/engine_calls.hpp>
 #include <stand_in/engine_writes.hpp>
 #include <stand_in/scene.hpp>
 
@@ -96,6 +98,11 @@ void BM_MaterialWalkOverCachedNodes(benchmark::State &p_state) {
 	if (stand_in::engine_write_count() != 0) {
 		p_state.SkipWithError("a cached walk wrote to the engine");
 	}
+	const stand_in::EngineCallMeter meter;
+	benchmark::DoNotOptimize(scene.walk_once());
+	const stand_in::EngineCalls calls = meter.elapsed();
+	p_state.counters["engine_calls_per_node"] = double(calls.total()) / NODE_COUNT;
+	p_state.counters["class_calls_per_node"] = double(calls.class_method + calls.cast) / NODE_COUNT;
 	p_state.counters["time_per_node"] = benchmark::Counter(NODE_COUNT, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MaterialWalkOverCachedNodes)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,9 @@
 // "box_rejected": every candidate's box misses the query's box, the common case for candidates
 // from neighbouring cells. "near": the candidates lie around the query, so most reach the plane
 // and inside tests and some are hit.
+//
+// The bound ones also report "engine_calls": the calls into the engine one query makes (argument
+// conversions, reading the indices, building the answer), as the stand-in counts them.
 
 #include "face_dictionaries.hpp"
 #include "test_faces.hpp"
@@ -13,6 +16,7 @@
 #include "kernel/collision_kernel.hpp"
 #include "kernel/face_queries.hpp"
 
+#include <stand_in/engine_calls.hpp>
 #include <test_host/engine.hpp>
 
 #include <godot_cpp/variant/array.hpp>
@@ -118,6 +122,9 @@ void bound_face_query(benchmark::State &p_state) {
 	for (auto _ : p_state) {
 		benchmark::DoNotOptimize(Query(*kernel, indices));
 	}
+	const godot::stand_in::EngineCallMeter meter;
+	benchmark::DoNotOptimize(Query(*kernel, indices));
+	p_state.counters["engine_calls"] = double(meter.elapsed().total());
 	p_state.counters["per_face"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

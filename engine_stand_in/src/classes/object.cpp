@@ -1,4 +1,5 @@
 #include "godot_cpp/classes/object.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "../core/object_internals.hpp"
 #include "godot_cpp/core/class_db.hpp"
@@ -125,6 +126,7 @@ Variant call_method(Object *p_object, const StringName &p_method, const Variant 
 } // namespace internal
 
 Object *ObjectDB::get_instance(uint64_t p_object_id) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	internal::ObjectRegistry &registry = internal::object_registry();
 	std::lock_guard lock(registry.mutex);
 	auto it = registry.objects.find(p_object_id);
@@ -132,10 +134,13 @@ Object *ObjectDB::get_instance(uint64_t p_object_id) {
 }
 
 Object::Object(bool p_ref_counted) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::CLASS_METHOD);
+	const stand_in::crossing::EngineSide engine_side;
 	_instance_id = internal::register_instance(this, p_ref_counted);
 }
 
 Object::~Object() {
+	const stand_in::crossing::EngineSide engine_side;
 	internal::unregister_instance(_instance_id);
 	delete _extras;
 }
@@ -148,10 +153,12 @@ internal::ObjectExtras &Object::_get_extras() {
 }
 
 String Object::get_class() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return String(_gde_get_identity()->name());
 }
 
 bool Object::is_class(const String &p_class) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	for (const internal::ClassIdentity *identity = _gde_get_identity(); identity != nullptr; identity = identity->parent) {
 		if (identity->name() == p_class) {
 			return true;
@@ -161,6 +168,7 @@ bool Object::is_class(const String &p_class) const {
 }
 
 Variant Object::get_meta(const StringName &p_name, const Variant &p_default) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	if (_extras != nullptr) {
 		auto it = internal::find_entry(_extras->metadata, p_name);
 		if (it != _extras->metadata.end()) {
@@ -175,10 +183,12 @@ Variant Object::get_meta(const StringName &p_name, const Variant &p_default) con
 }
 
 bool Object::has_meta(const StringName &p_name) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return _extras != nullptr && internal::find_entry(_extras->metadata, p_name) != _extras->metadata.end();
 }
 
 void Object::set_meta(const StringName &p_name, const Variant &p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	if (p_value.get_type() == Variant::NIL) {
 		remove_meta(p_name);
 		return;
@@ -195,6 +205,7 @@ void Object::set_meta(const StringName &p_name, const Variant &p_value) {
 }
 
 void Object::remove_meta(const StringName &p_name) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	if (_extras == nullptr) {
 		return;
 	}
@@ -205,12 +216,14 @@ void Object::remove_meta(const StringName &p_name) {
 }
 
 Variant Object::get_script() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return _extras != nullptr ? _extras->script : Variant();
 }
 
 // As the engine does, the value is kept as given: nil detaches and reads back as nil, a null
 // object detaches too but reads back as that null object.
 void Object::set_script(const Variant &p_script) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	const bool detaches = p_script.get_type() == Variant::NIL || (p_script.get_type() == Variant::OBJECT && p_script.operator Object *() == nullptr);
 	Object *script = p_script.get_type() == Variant::OBJECT ? p_script.get_validated_object() : nullptr;
 	ERR_FAIL_COND_MSG(!detaches && script == nullptr, "Cannot set object script. Parameter should be null or a reference to a valid script.");
@@ -230,6 +243,7 @@ void Object::set_script(const Variant &p_script) {
 }
 
 Variant Object::get(const StringName &p_property) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	if (_extras != nullptr) {
 		auto it = internal::find_entry(_extras->script_values, p_property);
 		if (it != _extras->script_values.end()) {
@@ -244,6 +258,7 @@ Variant Object::get(const StringName &p_property) const {
 }
 
 void Object::set(const StringName &p_property, const Variant &p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	if (_extras != nullptr) {
 		auto it = internal::find_entry(_extras->script_values, p_property);
 		if (it != _extras->script_values.end()) {
@@ -259,11 +274,13 @@ void Object::set(const StringName &p_property, const Variant &p_value) {
 }
 
 Variant Object::_call_dynamic(const StringName &p_method, const Variant **p_args, int p_argcount) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	GDExtensionCallError error;
 	return internal::call_method(this, p_method, p_args, p_argcount, error);
 }
 
 Variant Object::callv(const StringName &p_method, const Array &p_arg_array) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	const int64_t count = p_arg_array.size();
 	std::vector<Variant> args;
 	std::vector<const Variant *> argptrs;
@@ -282,6 +299,7 @@ const stand_in::ScriptStub *Object::_get_script_stub() const {
 }
 
 bool Object::has_method(const StringName &p_method) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	if (_get_script_stub() != nullptr && _get_script_stub()->find_method(p_method) != nullptr) {
 		return true;
 	}
@@ -289,6 +307,7 @@ bool Object::has_method(const StringName &p_method) const {
 }
 
 void Object::notification(int32_t p_what, bool p_reversed) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	if (p_what >= 0 && p_what < 64) {
 		_notifications_received |= uint64_t(1) << p_what;
 	}
@@ -300,6 +319,7 @@ bool Object::_has_received_notification(int32_t p_what) const {
 }
 
 Error Object::connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	internal::ObjectExtras &extras = _get_extras();
 	for (const internal::ObjectExtras::Connection &connection : extras.connections) {
 		if (connection.signal == p_signal && connection.callable == p_callable) {
@@ -312,6 +332,7 @@ Error Object::connect(const StringName &p_signal, const Callable &p_callable, ui
 }
 
 void Object::disconnect(const StringName &p_signal, const Callable &p_callable) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	if (_extras == nullptr) {
 		return;
 	}
@@ -325,6 +346,7 @@ void Object::disconnect(const StringName &p_signal, const Callable &p_callable) 
 }
 
 TypedArray<Dictionary> Object::get_signal_connection_list(const StringName &p_signal) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	TypedArray<Dictionary> list;
 	if (_extras == nullptr) {
 		return list;

@@ -1,4 +1,5 @@
 #include "godot_cpp/classes/ref_counted.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "godot_cpp/core/class_db.hpp"
 
@@ -37,6 +38,7 @@ RefCounted::RefCounted() :
 RefCounted::~RefCounted() = default;
 
 bool RefCounted::init_ref() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	if (!reference()) {
 		return false;
 	}
@@ -48,14 +50,17 @@ bool RefCounted::init_ref() {
 }
 
 bool RefCounted::reference() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return increment_unless_zero(_refcount) != 0;
 }
 
 bool RefCounted::unreference() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return decrement_to_zero(_refcount);
 }
 
 int32_t RefCounted::get_reference_count() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return int32_t(_refcount.load(std::memory_order_acquire));
 }
 

@@ -2,6 +2,7 @@
 
 #include "godot_cpp/classes/object.hpp"
 #include "godot_cpp/core/error_macros.hpp"
+#include "stand_in/engine_calls.hpp"
 
 #include <cstdlib>
 
@@ -22,11 +23,13 @@ void Memory::free_static(void *p_ptr, bool) {
 namespace internal {
 
 void post_initialize(Wrapped *p_object) {
+	const stand_in::crossing::EngineSide engine_side;
 	static_cast<Object *>(p_object)->notification(Object::NOTIFICATION_POSTINITIALIZE);
 }
 
 void destroy_object(Wrapped *p_object) {
 	ERR_FAIL_NULL(p_object);
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	Object *object = static_cast<Object *>(p_object);
 	object->notification(Object::NOTIFICATION_PREDELETE, true);
 	InstanceFree free_instance = object->_gde_get_free();

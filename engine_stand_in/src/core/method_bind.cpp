@@ -2,6 +2,7 @@
 
 #include "godot_cpp/classes/object.hpp"
 #include "godot_cpp/core/object_id.hpp"
+#include "stand_in/engine_calls.hpp"
 
 #include <initializer_list>
 
@@ -107,6 +108,7 @@ bool is_freed_object(const Variant &p_value) {
 } // namespace
 
 Variant MethodBind::call(Object *p_instance, const Variant **p_args, int p_argcount, GDExtensionCallError &r_error) const {
+	const stand_in::crossing::ExtensionSide extension_side; // the engine calls the extension
 	r_error = { GDEXTENSION_CALL_OK, 0, 0 };
 	if (p_instance == nullptr) {
 		r_error.error = GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL;

@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/random_number_generator.hpp>
+#include <stand_in/engine_calls.hpp>
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -9,30 +10,37 @@ RandomNumberGenerator::RandomNumberGenerator() {
 }
 
 void RandomNumberGenerator::set_seed(uint64_t p_seed) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	randbase.seed(p_seed);
 }
 
 uint64_t RandomNumberGenerator::get_seed() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return randbase.get_seed();
 }
 
 void RandomNumberGenerator::set_state(uint64_t p_state) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	randbase.set_state(p_state);
 }
 
 uint64_t RandomNumberGenerator::get_state() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return randbase.get_state();
 }
 
 void RandomNumberGenerator::randomize() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	randbase.randomize();
 }
 
 uint32_t RandomNumberGenerator::randi() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return randbase.rand();
 }
 
 float RandomNumberGenerator::randf() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return randbase.randf();
 }
 

@@ -1,4 +1,5 @@
 #include "godot_cpp/variant/array.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "godot_cpp/core/error_macros.hpp"
 #include "variant_internal.hpp"
@@ -8,6 +9,12 @@
 namespace godot {
 
 namespace {
+
+template <typename Data>
+std::shared_ptr<Data> make_empty() {
+	const stand_in::crossing::EngineSide engine_side;
+	return std::make_shared<Data>();
+}
 
 Variant &scratch_nil() {
 	thread_local Variant nil;
@@ -24,9 +31,13 @@ struct Array::Data {
 };
 
 Array::Array() :
-		_p(std::make_shared<Data>()) {}
+		_p(make_empty<Data>()) {}
 
-Array::~Array() = default;
+// The last holder frees the list and its elements on the engine's side.
+Array::~Array() {
+	const stand_in::crossing::EngineSide engine_side;
+	_p.reset();
+}
 
 // The engine's element check: a typed array takes its own type, nil for an object type, and the
 // conversions String <-> StringName and int -> float; anything else is refused with an error.
@@ -69,19 +80,23 @@ bool Array::accepts(Variant &r_value, const char *p_operation) const {
 }
 
 int64_t Array::size() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return int64_t(_p->elements.size());
 }
 
 bool Array::is_empty() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->elements.empty();
 }
 
 void Array::clear() {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	_p->elements.clear();
 }
 
 // New elements of a typed array start as the zero of its type (nil for objects).
 int64_t Array::resize(int64_t p_size) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (p_size < 0) {
 		return 31; // ERR_INVALID_PARAMETER
 	}
@@ -91,6 +106,7 @@ int64_t Array::resize(int64_t p_size) {
 }
 
 void Array::reserve(int64_t p_capacity) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (p_capacity > 0) {
 		_p->elements.reserve(size_t(p_capacity));
 	}
@@ -113,10 +129,12 @@ const Variant &Array::operator[](int64_t p_index) const {
 }
 
 Variant Array::get(int64_t p_index) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return operator[](p_index);
 }
 
 void Array::set(int64_t p_index, const Variant &p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	Variant value = p_value;
 	if (!accepts(value, "set")) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed.validate(value, \"set\")\" is true.");
@@ -126,6 +144,7 @@ void Array::set(int64_t p_index, const Variant &p_value) {
 }
 
 void Array::push_back(const Variant &p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	Variant value = p_value;
 	if (!accepts(value, "push_back")) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed.validate(value, \"push_back\")\" is true.");
@@ -135,10 +154,12 @@ void Array::push_back(const Variant &p_value) {
 }
 
 void Array::append(const Variant &p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	push_back(p_value);
 }
 
 void Array::remove_at(int64_t p_index) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (p_index < 0 || p_index >= size()) {
 		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, size(), "p_index", "_p->array.size()");
 		return;
@@ -148,6 +169,7 @@ void Array::remove_at(int64_t p_index) {
 
 // Searching matches like Dictionary keys do (a String finds a StringName of the same text).
 int64_t Array::find(const Variant &p_value, int64_t p_from) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	for (int64_t i = p_from < 0 ? 0 : p_from; i < size(); i++) {
 		if (variant_internal::keys_match(_p->elements[size_t(i)], p_value)) {
 			return i;
@@ -157,10 +179,12 @@ int64_t Array::find(const Variant &p_value, int64_t p_from) const {
 }
 
 bool Array::has(const Variant &p_value) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return find(p_value) != -1;
 }
 
 void Array::erase(const Variant &p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t index = find(p_value);
 	if (index >= 0) {
 		remove_at(index);
@@ -168,6 +192,7 @@ void Array::erase(const Variant &p_value) {
 }
 
 Array Array::duplicate(bool p_deep) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	Array copy;
 	copy._p->typed_builtin = _p->typed_builtin;
 	copy._p->typed_class_name = _p->typed_class_name;
@@ -179,6 +204,7 @@ Array Array::duplicate(bool p_deep) const {
 }
 
 bool Array::operator==(const Array &p_other) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return recursive_equal(p_other, 0);
 }
 
@@ -195,19 +221,23 @@ bool Array::recursive_equal(const Array &p_other, int p_recursion_count) const {
 }
 
 void Array::set_typed(uint32_t p_type, const StringName &p_class_name, const Variant &) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	_p->typed_builtin = Variant::Type(p_type);
 	_p->typed_class_name = p_type == Variant::OBJECT ? p_class_name : StringName();
 }
 
 bool Array::is_typed() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->typed_builtin != Variant::NIL;
 }
 
 uint32_t Array::get_typed_builtin() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->typed_builtin;
 }
 
 StringName Array::get_typed_class_name() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->typed_class_name;
 }
 
@@ -216,6 +246,7 @@ Variant *Array::begin() {
 }
 
 Variant *Array::end() {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->elements.data() + _p->elements.size();
 }
 
@@ -224,6 +255,7 @@ const Variant *Array::begin() const {
 }
 
 const Variant *Array::end() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->elements.data() + _p->elements.size();
 }
 

@@ -1,4 +1,5 @@
 #include "godot_cpp/variant/dictionary.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "godot_cpp/core/error_macros.hpp"
 #include "variant_internal.hpp"
@@ -52,44 +53,58 @@ struct Dictionary::Data {
 	}
 };
 
-Dictionary::Dictionary() :
-		_p(std::make_shared<Data>()) {}
+Dictionary::Dictionary() {
+	const stand_in::crossing::EngineSide engine_side;
+	_p = std::make_shared<Data>();
+}
 
-Dictionary::~Dictionary() = default;
+// The last holder frees the map and its entries on the engine's side.
+Dictionary::~Dictionary() {
+	const stand_in::crossing::EngineSide engine_side;
+	_p.reset();
+}
 
 int64_t Dictionary::size() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return int64_t(_p->entries.size());
 }
 
 bool Dictionary::is_empty() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->entries.empty();
 }
 
 void Dictionary::clear() {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	_p->index.clear();
 	_p->entries.clear();
 }
 
 bool Dictionary::has(const Variant &p_key) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->lookup(p_key) != nullptr;
 }
 
 Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const Variant *value = _p->lookup(p_key);
 	return value ? *value : p_default;
 }
 
 // A matching key keeps its stored form (String or StringName); only the value changes.
 bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	operator[](p_key) = p_value;
 	return true;
 }
 
 bool Dictionary::erase(const Variant &p_key) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->remove(p_key);
 }
 
 Array Dictionary::keys() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	Array keys;
 	keys.reserve(size());
 	for (const auto &entry : _p->entries) {
@@ -99,6 +114,7 @@ Array Dictionary::keys() const {
 }
 
 Array Dictionary::values() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	Array values;
 	values.reserve(size());
 	for (const auto &entry : _p->entries) {
@@ -108,11 +124,13 @@ Array Dictionary::values() const {
 }
 
 Variant &Dictionary::operator[](const Variant &p_key) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	Variant *value = _p->lookup(p_key);
 	return value ? *value : _p->insert(p_key, Variant());
 }
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	static const Variant nil;
 	const Variant *value = _p->lookup(p_key);
 	if (value == nullptr) {
@@ -124,6 +142,7 @@ const Variant &Dictionary::operator[](const Variant &p_key) const {
 }
 
 Dictionary Dictionary::duplicate(bool p_deep) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	Dictionary copy;
 	for (const auto &[key, value] : _p->entries) {
 		copy._p->insert(key, variant_internal::copied_element(value, p_deep));
@@ -132,6 +151,7 @@ Dictionary Dictionary::duplicate(bool p_deep) const {
 }
 
 bool Dictionary::operator==(const Dictionary &p_other) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return recursive_equal(p_other, 0);
 }
 

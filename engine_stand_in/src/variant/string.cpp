@@ -1,4 +1,5 @@
 #include "godot_cpp/variant/string.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "godot_cpp/variant/string_name.hpp"
 #include "stand_in/engine_log.hpp"
@@ -93,6 +94,7 @@ String::String(const char *p_latin1) {
 }
 
 String::String(const wchar_t *p_wide) {
+	const stand_in::crossing::EngineSide engine_side;
 	if constexpr (sizeof(wchar_t) == 2) {
 		*this = utf16(reinterpret_cast<const char16_t *>(p_wide));
 	} else {
@@ -100,8 +102,10 @@ String::String(const wchar_t *p_wide) {
 	}
 }
 
-String::String(const char16_t *p_utf16) :
-		String(utf16(p_utf16)) {}
+String::String(const char16_t *p_utf16) {
+	const stand_in::crossing::EngineSide engine_side;
+	*this = utf16(p_utf16);
+}
 
 String::String(const char32_t *p_utf32) :
 		_data(p_utf32 ? p_utf32 : U"") {}
@@ -113,6 +117,7 @@ String::String(const StringName &p_name) :
 		String(p_name.text()) {}
 
 String String::utf8(const char *p_utf8, int64_t p_length) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (p_length < 0) {
 		p_length = measure(p_utf8);
 	}
@@ -132,6 +137,7 @@ String String::utf8(const char *p_utf8, int64_t p_length) {
 }
 
 String String::utf16(const char16_t *p_utf16, int64_t p_length) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (p_length < 0) {
 		p_length = measure(p_utf16);
 	}
@@ -158,6 +164,7 @@ String String::utf16(const char16_t *p_utf16, int64_t p_length) {
 }
 
 CharString String::utf8() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	std::string bytes;
 	bytes.reserve(_data.size());
 	for (char32_t c : _data) {
@@ -167,6 +174,7 @@ CharString String::utf8() const {
 }
 
 CharString String::ascii() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	std::string bytes;
 	bytes.reserve(_data.size());
 	for (char32_t c : _data) {
@@ -176,6 +184,7 @@ CharString String::ascii() const {
 }
 
 Char16String String::utf16() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	std::u16string units;
 	units.reserve(_data.size());
 	for (char32_t c : _data) {
@@ -193,10 +202,12 @@ Char16String String::utf16() const {
 }
 
 Char32String String::utf32() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return Char32String(_data);
 }
 
 CharWideString String::wide_string() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	std::wstring units;
 	if constexpr (sizeof(wchar_t) == 2) {
 		const Char16String narrow = utf16();
@@ -208,6 +219,7 @@ CharWideString String::wide_string() const {
 }
 
 bool String::operator==(const char *p_latin1) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t length = measure(p_latin1);
 	if (length != this->length()) {
 		return false;
@@ -221,16 +233,19 @@ bool String::operator==(const char *p_latin1) const {
 }
 
 String &String::operator+=(const String &p_other) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	_data += p_other._data;
 	return *this;
 }
 
 String &String::operator+=(char32_t p_char) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	_data += p_char;
 	return *this;
 }
 
 int64_t String::find(const String &p_what, int64_t p_from) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (p_from < 0 || p_what.is_empty() || p_from >= length()) {
 		return -1;
 	}
@@ -239,6 +254,7 @@ int64_t String::find(const String &p_what, int64_t p_from) const {
 }
 
 int64_t String::find_char(char32_t p_char, int64_t p_from) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (p_from < 0 || p_from >= length()) {
 		return -1;
 	}
@@ -248,6 +264,7 @@ int64_t String::find_char(char32_t p_char, int64_t p_from) const {
 
 // A negative p_from, or one past the last possible start, searches from the last possible start.
 int64_t String::rfind(const String &p_what, int64_t p_from) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t last_start = length() - p_what.length();
 	if (p_what.is_empty() || last_start < 0) {
 		return -1;
@@ -258,19 +275,23 @@ int64_t String::rfind(const String &p_what, int64_t p_from) const {
 }
 
 int64_t String::rfind_char(char32_t p_char, int64_t p_from) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return rfind(chr(p_char), p_from);
 }
 
 bool String::begins_with(const String &p_prefix) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return p_prefix._data.size() <= _data.size() && _data.compare(0, p_prefix._data.size(), p_prefix._data) == 0;
 }
 
 bool String::ends_with(const String &p_suffix) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return p_suffix._data.size() <= _data.size() &&
 			_data.compare(_data.size() - p_suffix._data.size(), p_suffix._data.size(), p_suffix._data) == 0;
 }
 
 String String::substr(int64_t p_from, int64_t p_length) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (p_length == -1) {
 		p_length = length() - p_from;
 	}
@@ -281,6 +302,7 @@ String String::substr(int64_t p_from, int64_t p_length) const {
 }
 
 String String::replace(const String &p_what, const String &p_with) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (p_what.is_empty()) {
 		return *this;
 	}
@@ -296,6 +318,7 @@ String String::replace(const String &p_what, const String &p_with) const {
 }
 
 String String::c_escape() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	String escaped = replace("\\", "\\\\");
 	static const char *const pairs[][2] = { { "\a", "\\a" }, { "\b", "\\b" }, { "\f", "\\f" }, { "\n", "\\n" },
 		{ "\r", "\\r" }, { "\t", "\\t" }, { "\v", "\\v" }, { "'", "\\'" }, { "\"", "\\\"" } };
@@ -307,6 +330,7 @@ String String::c_escape() const {
 
 // djb2 over the code points, as the engine hashes its strings.
 uint32_t String::hash() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	uint32_t hash = 5381;
 	for (char32_t c : _data) {
 		hash = ((hash << 5) + hash) + uint32_t(c);
@@ -315,18 +339,22 @@ uint32_t String::hash() const {
 }
 
 String operator+(const char *p_latin1, const String &p_string) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return String(p_latin1) + p_string;
 }
 
 String operator+(char32_t p_char, const String &p_string) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return String::chr(p_char) + p_string;
 }
 
 bool operator==(const char *p_latin1, const String &p_string) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return p_string == p_latin1;
 }
 
 bool operator!=(const char *p_latin1, const String &p_string) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return p_string != p_latin1;
 }
 

@@ -2,6 +2,7 @@
 // engine's one-way mappings (U+0131 dotless i and U+017F long s upper-case to 'I' and 'S').
 
 #include "godot_cpp/variant/string.hpp"
+#include <stand_in/engine_calls.hpp>
 
 namespace godot {
 
@@ -83,6 +84,7 @@ char32_t map_case(const CaseRange (&p_ranges)[N], char32_t p_char) {
 } // namespace
 
 String String::to_upper() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	String result = *this;
 	for (char32_t &c : result._data) {
 		c = map_case(UPPER_RANGES, c);
@@ -91,6 +93,7 @@ String String::to_upper() const {
 }
 
 String String::to_lower() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	String result = *this;
 	for (char32_t &c : result._data) {
 		c = map_case(LOWER_RANGES, c);

@@ -1,4 +1,5 @@
 #include "godot_cpp/variant/string_name.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include <mutex>
 #include <unordered_map>
@@ -29,6 +30,7 @@ const String &empty_text() {
 }
 
 const StringName::Entry *intern(const String &p_text) {
+	const stand_in::crossing::EngineSide engine_side;
 	if (p_text.is_empty()) {
 		return nullptr;
 	}
@@ -41,10 +43,16 @@ const StringName::Entry *intern(const String &p_text) {
 	return found->second;
 }
 
+// The text is the engine's copy, made on its side.
+const StringName::Entry *intern_latin1(const char *p_name) {
+	const stand_in::crossing::EngineSide engine_side;
+	return intern(String(p_name));
+}
+
 } // namespace
 
 StringName::StringName(const char *p_name, bool) :
-		_entry(intern(String(p_name))) {}
+		_entry(intern_latin1(p_name)) {}
 
 StringName::StringName(const String &p_name) :
 		_entry(intern(p_name)) {}
@@ -54,6 +62,7 @@ const String &StringName::text() const {
 }
 
 uint32_t StringName::hash() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _entry ? _entry->hash : String().hash();
 }
 

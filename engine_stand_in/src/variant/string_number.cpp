@@ -1,6 +1,7 @@
 // Numbers to and from text, with the engine's lenient parsing rules and its number formatting.
 
 #include "godot_cpp/variant/string.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "godot_cpp/core/error_macros.hpp"
 #include "stand_in/engine_log.hpp"
@@ -43,6 +44,7 @@ int default_decimals(double p_number, int p_significant) {
 // Every digit before the first '.' counts, whatever stands between them ("a1b2" is 12); a '-'
 // seen while the value is still 0 flips the sign. Out of range prints an error and clamps.
 int64_t String::to_int() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t end = find_char('.') >= 0 ? find_char('.') : length();
 	uint64_t magnitude = 0;
 	bool positive = true;
@@ -68,6 +70,7 @@ int64_t String::to_int() const {
 // point (only its first 18 digits count), an optional exponent; parsing stops at the first
 // character that does not fit, and text without a mantissa is 0.
 double String::to_float() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const char32_t *p = get_data();
 	while (*p == ' ' || *p == '\t' || *p == '\n') {
 		p++;
@@ -141,6 +144,7 @@ double String::to_float() const {
 }
 
 String String::num(double p_number, int p_decimals) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (std::isnan(p_number)) {
 		return "nan";
 	}
@@ -157,6 +161,7 @@ String String::num(double p_number, int p_decimals) {
 }
 
 String String::num_real(double p_number, bool p_trailing) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (is_whole_int64(p_number)) {
 		return num_int64(int64_t(p_number)) + (p_trailing ? ".0" : "");
 	}
@@ -164,6 +169,7 @@ String String::num_real(double p_number, bool p_trailing) {
 }
 
 String String::num_real(float p_number, bool p_trailing) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (is_whole_int64(p_number)) {
 		return num_int64(int64_t(p_number)) + (p_trailing ? ".0" : "");
 	}
@@ -171,6 +177,7 @@ String String::num_real(float p_number, bool p_trailing) {
 }
 
 String String::num_uint64(uint64_t p_number, int p_base, bool p_capitalize_hex) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const char *digits = p_capitalize_hex ? "0123456789ABCDEF" : "0123456789abcdef";
 	std::u32string text;
 	do {
@@ -181,20 +188,24 @@ String String::num_uint64(uint64_t p_number, int p_base, bool p_capitalize_hex) 
 }
 
 String String::num_int64(int64_t p_number, int p_base, bool p_capitalize_hex) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const uint64_t magnitude = p_number < 0 ? 0 - uint64_t(p_number) : uint64_t(p_number);
 	const String digits = num_uint64(magnitude, p_base, p_capitalize_hex);
 	return p_number < 0 ? "-" + digits : digits;
 }
 
 String itos(int64_t p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return String::num_int64(p_value);
 }
 
 String uitos(uint64_t p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return String::num_uint64(p_value);
 }
 
 String rtos(double p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return String::num(p_value);
 }
 

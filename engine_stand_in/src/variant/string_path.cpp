@@ -1,6 +1,7 @@
 // Path methods of String, with the engine's own rules for drives, network shares and separators.
 
 #include "godot_cpp/variant/string.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include <algorithm>
 #include <vector>
@@ -64,6 +65,7 @@ std::vector<String> split_nonempty(const String &p_path) {
 } // namespace
 
 bool String::is_absolute_path() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (length() > 1) {
 		return is_separator(_data[0]) || find(":/") != -1 || find(":\\") != -1;
 	}
@@ -71,24 +73,34 @@ bool String::is_absolute_path() const {
 }
 
 bool String::is_network_share_path() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return begins_with("//") || begins_with("\\\\");
 }
 
 // Separators become '/', empty and "." parts vanish, and ".." removes the part before it unless
-// that part is itself ".." (so leading ".." parts stay).
+// that part is itself "..". A leading ".." stays in a relative path and vanishes from an absolute
+// one, since nothing is above the root; "res://" paths keep theirs, as the engine lets importers
+// reach above the project folder.
 String String::simplify_path() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t drive_end = drive_length(*this);
 	const String drive = substr(0, drive_end);
 	const String rest = substr(drive_end).replace("\\", "/");
+	const bool above_root_vanishes = is_absolute_path() && !begins_with("res://");
 
 	std::vector<String> kept;
 	for (const String &part : split_nonempty(rest)) {
 		if (part == ".") {
 			continue;
 		}
-		if (part == ".." && !kept.empty() && kept.back() != "..") {
-			kept.pop_back();
-			continue;
+		if (part == "..") {
+			if (!kept.empty() && kept.back() != "..") {
+				kept.pop_back();
+				continue;
+			}
+			if (kept.empty() && above_root_vanishes) {
+				continue;
+			}
 		}
 		kept.push_back(part);
 	}
@@ -101,11 +113,13 @@ String String::simplify_path() const {
 }
 
 String String::get_file() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t separator = std::max(rfind_char('/'), rfind_char('\\'));
 	return separator == -1 ? *this : substr(separator + 1);
 }
 
 String String::get_base_dir() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	int64_t base_end = 0;
 	const int64_t scheme = find("://");
 	if (scheme != -1) {
@@ -145,6 +159,7 @@ String String::get_base_dir() const {
 }
 
 String String::path_join(const String &p_file) const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (is_empty()) {
 		return p_file;
 	}

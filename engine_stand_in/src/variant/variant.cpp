@@ -1,6 +1,7 @@
 // Variant storage, construction and conversion.
 
 #include "godot_cpp/variant/variant.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "variant_internal.hpp"
 
@@ -93,8 +94,44 @@ Packed packed_of_elements(const Array &p_array) {
 
 } // namespace
 
+namespace {
+
+// The types whose Variants the engine must deinitialize: making, copying and destroying one of
+// them is an engine call.
+bool needs_deinit(Variant::Type p_type) {
+	switch (p_type) {
+		case Variant::NIL:
+		case Variant::BOOL:
+		case Variant::INT:
+		case Variant::FLOAT:
+		case Variant::VECTOR2:
+		case Variant::VECTOR2I:
+		case Variant::RECT2:
+		case Variant::RECT2I:
+		case Variant::VECTOR3:
+		case Variant::VECTOR3I:
+		case Variant::VECTOR4:
+		case Variant::VECTOR4I:
+		case Variant::PLANE:
+		case Variant::QUATERNION:
+		case Variant::COLOR:
+		case Variant::RID:
+			return false;
+		default:
+			return true;
+	}
+}
+
+// One lifetime call of the engine for a Variant of this type (none for a plain value).
+stand_in::crossing::EngineCall lifetime_call(Variant::Type p_type) {
+	return stand_in::crossing::EngineCall(stand_in::EngineCallKind::LIFETIME, needs_deinit(p_type) ? 1 : 0);
+}
+
+} // namespace
+
 template <typename T>
 void Variant::emplace(Type p_type, const T &p_value) {
+	const stand_in::crossing::EngineCall call = lifetime_call(p_type);
 	static_assert(sizeof(T) <= sizeof(_data._mem) && alignof(T) <= 8, "Variant payload does not fit in place");
 	new (_data._mem) T(p_value);
 	type = p_type;
@@ -136,11 +173,13 @@ void Variant::release() {
 }
 
 Variant::Variant(const Variant &p_other) {
+	const stand_in::crossing::EngineCall call = lifetime_call(p_other.type);
 	copy_from(p_other);
 }
 
 // Moving copies the payload and empties the source; a held object keeps its one reference.
 void Variant::move_from(Variant &p_other) {
+	const stand_in::crossing::EngineSide engine_side;
 	if (p_other.type == OBJECT) {
 		_data._object = p_other._data._object;
 		type = OBJECT;
@@ -158,6 +197,7 @@ Variant::Variant(Variant &&p_other) noexcept {
 
 Variant &Variant::operator=(const Variant &p_other) {
 	if (this != &p_other) {
+		const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::LIFETIME, uint64_t(needs_deinit(type)) + uint64_t(needs_deinit(p_other.type)));
 		Variant copy(p_other);
 		release();
 		move_from(copy);
@@ -167,6 +207,8 @@ Variant &Variant::operator=(const Variant &p_other) {
 
 Variant &Variant::operator=(Variant &&p_other) noexcept {
 	if (this != &p_other) {
+		// The value let go is destroyed now rather than when the other Variant dies.
+		const stand_in::crossing::EngineCall call = lifetime_call(type);
 		release();
 		move_from(p_other);
 	}
@@ -174,6 +216,7 @@ Variant &Variant::operator=(Variant &&p_other) noexcept {
 }
 
 Variant::~Variant() {
+	const stand_in::crossing::EngineCall call = lifetime_call(type);
 	release();
 }
 
@@ -221,6 +264,7 @@ Variant::Variant(const PackedVector3Array &p_value) { emplace(PACKED_VECTOR3_ARR
 Variant::Variant(const PackedColorArray &p_value) { emplace(PACKED_COLOR_ARRAY, p_value); }
 
 String Variant::get_type_name(Type p_type) {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	static const char *const names[VARIANT_MAX] = { "Nil", "bool", "int", "float", "String", "Vector2", "Vector2i",
 		"Rect2", "Rect2i", "Vector3", "Vector3i", "Transform2D", "Vector4", "Vector4i", "Plane", "Quaternion", "AABB",
 		"Basis", "Transform3D", "Projection", "Color", "StringName", "NodePath", "RID", "Object", "Callable", "Signal",
@@ -231,6 +275,7 @@ String Variant::get_type_name(Type p_type) {
 }
 
 Variant::operator int64_t() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case BOOL: return _data._bool ? 1 : 0;
 		case INT: return _data._int;
@@ -241,6 +286,7 @@ Variant::operator int64_t() const {
 }
 
 Variant::operator double() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case BOOL: return _data._bool ? 1.0 : 0.0;
 		case INT: return double(_data._int);
@@ -251,6 +297,7 @@ Variant::operator double() const {
 }
 
 Variant::operator StringName() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	if (type == STRING_NAME) {
 		return payload<StringName>();
 	}
@@ -260,6 +307,7 @@ Variant::operator StringName() const {
 // The four 2D and 3D vector types convert among themselves: a 3D vector drops z, a 2D one gets
 // z = 0, and float components truncate toward zero.
 Variant::operator Vector3() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case VECTOR3: return payload<Vector3>();
 		case VECTOR3I: return Vector3(real_t(payload<Vector3i>().x), real_t(payload<Vector3i>().y), real_t(payload<Vector3i>().z));
@@ -270,6 +318,7 @@ Variant::operator Vector3() const {
 }
 
 Variant::operator Vector3i() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case VECTOR3I: return payload<Vector3i>();
 		case VECTOR2I: return Vector3i(payload<Vector2i>().x, payload<Vector2i>().y, 0);
@@ -281,11 +330,13 @@ Variant::operator Vector3i() const {
 }
 
 Variant::operator Vector2() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	const Vector3 v = operator Vector3();
 	return Vector2(v.x, v.y);
 }
 
 Variant::operator Vector2i() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	const Vector3i v = operator Vector3i();
 	return Vector2i(v.x, v.y);
 }
@@ -294,6 +345,7 @@ Variant::operator Vector4() const { return type == VECTOR4 ? payload<Vector4>() 
 Variant::operator Plane() const { return type == PLANE ? payload<Plane>() : Plane(); }
 Variant::operator godot::AABB() const { return type == AABB ? payload<godot::AABB>() : godot::AABB(); }
 Variant::operator Basis() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case BASIS: return payload<Basis>();
 		case TRANSFORM3D: return payload<Transform3D>().basis;
@@ -305,6 +357,7 @@ Variant::operator Basis() const {
 // else as a colour name ("red"). The stand-in knows no colour names, so any other text is an
 // unknown name: the engine's error, and Color().
 Variant::operator Color() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case COLOR: return payload<Color>();
 		case INT: return Color::hex(uint32_t(_data._int));
@@ -314,6 +367,7 @@ Variant::operator Color() const {
 }
 
 Variant::operator Transform3D() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	if (type == TRANSFORM3D) {
 		return payload<Transform3D>();
 	}
@@ -325,18 +379,22 @@ Variant::operator Transform3D() const {
 }
 
 Variant::operator Callable() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	return type == CALLABLE ? payload<Callable>() : Callable();
 }
 
 Variant::operator godot::RID() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	return type == RID ? payload<godot::RID>() : godot::RID();
 }
 
 Variant::operator Dictionary() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	return type == DICTIONARY ? payload<Dictionary>() : Dictionary();
 }
 
 Variant::operator Array() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case ARRAY: return payload<Array>();
 		case PACKED_BYTE_ARRAY: return array_of_elements(payload<PackedByteArray>());
@@ -356,6 +414,7 @@ Variant::operator Array() const {
 // (element by element); anything else gives an empty one.
 #define GODOT_STAND_IN_PACKED_CONVERSION(m_class, m_type) \
 	Variant::operator m_class() const { \
+		GODOT_STAND_IN_ENGINE_CALL(VARIANT); \
 		if (type == m_type) { \
 			return payload<m_class>(); \
 		} \
@@ -378,6 +437,7 @@ GODOT_STAND_IN_PACKED_CONVERSION(PackedColorArray, PACKED_COLOR_ARRAY)
 // the identity Basis and Transform3D, an empty container or name, and a null or freed object;
 // a NaN is not zero.
 bool Variant::booleanize() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case NIL: return false;
 		case BOOL: return _data._bool;
@@ -405,6 +465,7 @@ bool Variant::booleanize() const {
 
 // gc's ==: a type check, then the engine's own equality for the type.
 bool Variant::operator==(const Variant &p_other) const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	if (type != p_other.type) {
 		return false;
 	}

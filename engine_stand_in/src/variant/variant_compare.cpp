@@ -2,6 +2,7 @@
 // matching.
 
 #include "godot_cpp/variant/variant.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "variant_internal.hpp"
 
@@ -100,6 +101,7 @@ uint64_t scalar_bits(F p_value) {
 } // namespace
 
 bool Variant::hash_compare(const Variant &p_other, int p_recursion_count, bool p_semantic_comparison) const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	if (type != p_other.type) {
 		return false;
 	}
@@ -141,6 +143,7 @@ bool Variant::hash_compare(const Variant &p_other, int p_recursion_count, bool p
 // Containers hash by size only: cheap, and consistent with any matching of their elements.
 // Strings and names hash by text, so a String key and a StringName key of one text collide.
 uint32_t Variant::hash(int) const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	const uint32_t seed = mix(0x9e3779b9u, uint64_t(type));
 	switch (type) {
 		case NIL: return seed;

@@ -2,6 +2,7 @@
 // by a reference), liveness by instance id, and the object conversions.
 
 #include "godot_cpp/variant/variant.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "godot_cpp/classes/object.hpp"
 #include "godot_cpp/classes/ref_counted.hpp"
@@ -66,6 +67,7 @@ void Variant::hold_object(const Object *p_object) {
 }
 
 Variant::Variant(const Object *p_object) {
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::LIFETIME);
 	hold_object(p_object);
 }
 
@@ -75,6 +77,7 @@ Variant::Variant(const ObjectID &p_id) :
 // As in godot-cpp, an INT is taken as an instance id too: callers that want object values only
 // check the type first.
 Object *Variant::get_validated_object() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	if (type == INT) {
 		return variant_internal::live_instance(uint64_t(_data._int));
 	}
@@ -85,10 +88,12 @@ Object *Variant::get_validated_object() const {
 }
 
 Variant::operator Object *() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	return type == OBJECT ? _data._object.object : nullptr;
 }
 
 Variant::operator ObjectID() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case INT: return ObjectID(uint64_t(_data._int));
 		case OBJECT: return ObjectID(_data._object.id);

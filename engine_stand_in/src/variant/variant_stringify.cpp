@@ -1,6 +1,7 @@
 // Variant as text, in the engine's formats ("5", "<null>", "(1.0, 2.0)", "[1, \"a\"]", ...).
 
 #include "godot_cpp/variant/variant.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include "stand_in/engine_log.hpp"
 #include "variant_internal.hpp"
@@ -81,6 +82,7 @@ String callable_text(const Callable &p_callable) {
 } // namespace
 
 String Variant::stringify(int p_recursion_count) const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case NIL: return "<null>";
 		case BOOL: return _data._bool ? "true" : "false";

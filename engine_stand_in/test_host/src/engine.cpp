@@ -1,5 +1,6 @@
 #include "test_host/engine.hpp"
 
+#include <stand_in/engine_calls.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <stand_in/engine_log.hpp>
@@ -185,6 +186,7 @@ std::optional<MethodRecord> Engine::method_info(const std::string &p_class, cons
 }
 
 godot::Variant Engine::create(const std::string &p_class, bool p_notify_postinitialize) {
+	const godot::stand_in::crossing::EngineSide engine_side; // the engine plays its own part
 	godot::Object *object = godot::stand_in::instantiate(p_class, p_notify_postinitialize);
 	if (object == nullptr) {
 		return godot::Variant();
@@ -195,6 +197,7 @@ godot::Variant Engine::create(const std::string &p_class, bool p_notify_postinit
 
 CallResult Engine::call_with(const godot::Variant &p_object, const godot::StringName &p_method, const godot::Variant **p_args, int p_argcount) {
 	CallResult result;
+	const godot::stand_in::crossing::EngineSide engine_side; // the engine plays its own part
 	result.value = godot::stand_in::call_method(p_object.get_validated_object(), p_method, p_args, p_argcount, result.error);
 	return result;
 }

@@ -139,6 +139,7 @@ TEST_F(accounts_journal, DirectoryChecks) {
 		{ String::utf8((forward + "/accounts/").c_str()), passes },
 		{ String::utf8((forward + "/accounts/sub/..").c_str()), passes },
 		{ String::utf8((base + "\\Accounts\\..\\accounts").c_str()), passes },
+		{ String::utf8((forward.substr(0, 3) + "../" + forward.substr(3) + "/accounts").c_str()), passes },
 		{ String::utf8((base + "\\Accounts").c_str()), R"({"ok": false, "reason": "account_directory_invalid"})" },
 		{ String::utf8((forward + "/accounts/sub").c_str()), R"({"ok": false, "reason": "account_directory_invalid"})" },
 		{ "accounts", R"({"ok": false, "reason": "account_directory_invalid"})" },

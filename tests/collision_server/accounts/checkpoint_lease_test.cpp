@@ -96,6 +96,8 @@ TEST_F(accounts_checkpoint_lease, EverySpellingOfTheHeldPathCollides) {
 		forward + "/checkpoint.lock",
 		base + "\\sub\\..\\checkpoint.lock",
 		forward + "/./sub//../checkpoint.lock",
+		// Nothing is above a drive: a ".." right behind it vanishes.
+		forward.substr(0, 3) + "../../" + forward.substr(3) + "/checkpoint.lock",
 		R"(\\?\)" + base + "\\checkpoint.lock",
 	};
 	for (const std::string &spelling : spellings) {
@@ -152,9 +154,8 @@ TEST_F(accounts_checkpoint_lease, FailedOpensCarryTheWindowsError) {
 		{ folder.text("missing/checkpoint.lock"), R"({"ok": false, "reason": "checkpoint_lock_open", "os_error": 3})" },
 		// A folder cannot be opened as a file.
 		{ folder.text("taken.lock"), R"({"ok": false, "reason": "checkpoint_lock_open", "os_error": 5})" },
-		// A ".." above the drive is kept in the extended-length name, which Windows refuses.
-		{ String::utf8((forward.substr(0, 3) + ".." + forward.substr(2) + "/checkpoint.lock").c_str()),
-				R"({"ok": false, "reason": "checkpoint_lock_open", "os_error": 123})" },
+		// A name Windows refuses.
+		{ String::utf8((forward + "/check<point>.lock").c_str()), R"({"ok": false, "reason": "checkpoint_lock_open", "os_error": 123})" },
 	};
 	for (const auto &c : cases) {
 		Ref<OstrelCheckpointLease> lease = new_lease();

@@ -58,11 +58,14 @@ TEST(accounts_extended_length_path, SimplifiesBeforePrefixing) {
 		{ R"(\\server\share\accounts\x.lock)", uR"(\\?\UNC\server\share\accounts\x.lock)" },
 		{ R"(\\?\C:\games\old\..\x.lock)", uR"(\\?\C:\games\x.lock)" },
 		// Once a "/" follows the drive (as in the journal's joined names), the drive is a part of its
-		// own and a ".." right behind it stays there; Windows refuses such a name (error 123).
-		{ R"(C:\..\accounts/.accounts.lock)", uR"(\\?\C:\..\accounts\.accounts.lock)" },
-		{ "C:/../x.lock", uR"(\\?\C:\..\x.lock)" },
+		// own, and a ".." that would climb above it vanishes, as above any root.
+		{ R"(C:\..\accounts/.accounts.lock)", uR"(\\?\C:\accounts\.accounts.lock)" },
+		{ "C:/../x.lock", uR"(\\?\C:\x.lock)" },
+		{ "C:/games/../../../x.lock", uR"(\\?\C:\x.lock)" },
+		{ "//server/../../x.lock", uR"(\\?\UNC\x.lock)" },
 		// A rooted path keeps its single leading separator behind the drive prefix.
 		{ "/srv/accounts/../x.lock", uR"(\\?\\srv\x.lock)" },
+		{ "/../srv/x.lock", uR"(\\?\\srv\x.lock)" },
 		// Beyond the Basic Multilingual Plane a character takes two UTF-16 units.
 		{ "C:/spiel/\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80/accounts", u"\\\\?\\C:\\spiel\\\u00e4\u20ac\xd83d\xde00\\accounts" },
 	};
@@ -109,6 +112,8 @@ TEST(accounts_path_checks, DirectoryMustEndInAccounts) {
 		// the drive itself and "accounts" is still the last component.
 		{ R"(C:\..\accounts)", true },
 		{ "C:/../accounts", true },
+		{ "C:/../../games/accounts", true },
+		{ "/../accounts", true },
 		{ "C:/accounts/sub/../..", false },
 		// The comparison is case-sensitive and exact.
 		{ "C:/games/Accounts", false },

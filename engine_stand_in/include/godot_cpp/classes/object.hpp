@@ -18,6 +18,7 @@
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
 #include <godot_cpp/variant/variant.hpp>
+#include <stand_in/engine_calls.hpp>
 
 #include <cstdint>
 
@@ -56,6 +57,7 @@ public:
 	};
 
 	typedef Object self_type;
+	static constexpr bool _gde_is_extension_class = false;
 
 	static const StringName &get_class_static() {
 		static const StringName string_name = StringName("Object");
@@ -81,17 +83,28 @@ public:
 			Object(false) {}
 	~Object() override;
 
-	uint64_t get_instance_id() const { return _instance_id; }
+	uint64_t get_instance_id() const {
+		GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+		return _instance_id;
+	}
 	String get_class() const;
 	bool is_class(const String &p_class) const;
 
+	// godot-cpp copies the class name, asks for its tag, casts, and then finds the cast object's
+	// binding: five engine calls for a cast that succeeds, four for one that fails.
 	template <typename T>
 	static T *cast_to(Object *p_object) {
-		return dynamic_cast<T *>(p_object);
+		if (p_object == nullptr) {
+			return nullptr;
+		}
+		T *cast = dynamic_cast<T *>(p_object);
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME, 2);
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::CAST, cast != nullptr ? 3 : 2);
+		return cast;
 	}
 	template <typename T>
 	static const T *cast_to(const Object *p_object) {
-		return dynamic_cast<const T *>(p_object);
+		return cast_to<T>(const_cast<Object *>(p_object));
 	}
 
 	// A missing entry read with a nil default prints the engine's error and answers nil.

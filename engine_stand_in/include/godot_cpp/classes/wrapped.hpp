@@ -12,6 +12,7 @@
 #include <godot_cpp/variant/string_name.hpp>
 
 #include <gdextension_interface.h>
+#include <stand_in/engine_calls.hpp>
 
 #include <cstdint>
 #include <type_traits>
@@ -60,6 +61,14 @@ public:
 };
 
 namespace internal {
+
+// Where a class's own notification handler runs: an extension class's on the extension's side.
+template <bool is_extension_class>
+struct CallSide {};
+template <>
+struct CallSide<true> {
+	stand_in::crossing::ExtensionSide side;
+};
 
 // Frees an engine object of a class without a free callback of its own (engine classes).
 template <typename T>
@@ -110,6 +119,7 @@ public: \
 			m_inherits::_gde_notify_chain(p_self, p_what, p_reversed); \
 		} \
 		if (m_class::_get_notification() != m_inherits::_get_notification()) { \
+			[[maybe_unused]] ::godot::internal::CallSide<m_class::_gde_is_extension_class> side; \
 			static_cast<m_class *>(p_self)->_notification(p_what); \
 		} \
 		if (p_reversed) { \
@@ -126,6 +136,7 @@ public: \
 	GODOT_STAND_IN_CLASS_COMMON(m_class, m_inherits) \
 \
 public: \
+	static constexpr bool _gde_is_extension_class = true; \
 	bool _is_extension_class() const override { \
 		return true; \
 	} \
@@ -149,6 +160,7 @@ public: \
 	} \
 	static GDExtensionObjectPtr create(void *p_class_userdata, GDExtensionBool p_notify_postinitialize) { \
 		(void)p_class_userdata; \
+		const ::godot::stand_in::crossing::ExtensionSide extension_side; \
 		if constexpr (!std::is_abstract_v<m_class>) { \
 			::godot::internal::set_construct_info(m_class::_gde_class_identity(), &m_class::free); \
 			m_class *new_object = new (::godot::internal::memnew_tag) m_class; \
@@ -162,6 +174,7 @@ public: \
 	} \
 	static void free(void *p_class_userdata, GDExtensionClassInstancePtr p_instance) { \
 		(void)p_class_userdata; \
+		const ::godot::stand_in::crossing::ExtensionSide extension_side; \
 		if (p_instance != nullptr) { \
 			m_class *instance = reinterpret_cast<m_class *>(p_instance); \
 			instance->~m_class(); \
@@ -181,6 +194,7 @@ private:
 	GODOT_STAND_IN_CLASS_COMMON(m_class, m_inherits) \
 \
 public: \
+	static constexpr bool _gde_is_extension_class = false; \
 	static void initialize_class() {} \
 	static ::godot::internal::InstanceFree _gde_instance_free() { \
 		return &::godot::internal::free_engine_instance<m_class>; \

@@ -6,6 +6,7 @@
 // to store an element of another type through set, append, push_back and resize.
 
 #include "godot_cpp/variant/string_name.hpp"
+#include "stand_in/engine_calls.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@ namespace godot {
 class Variant;
 
 class Array {
+	[[no_unique_address]] stand_in::crossing::CountedLifetime _lifetime;
 	struct Data;
 	std::shared_ptr<Data> _p;
 

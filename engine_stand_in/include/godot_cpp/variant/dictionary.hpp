@@ -15,6 +15,7 @@ namespace godot {
 class Variant;
 
 class Dictionary {
+	[[no_unique_address]] stand_in::crossing::CountedLifetime _lifetime;
 	struct Data;
 	std::shared_ptr<Data> _p;
 

@@ -5,6 +5,7 @@
 // operator[]); the writer then takes a private copy, so the other holders never see the change.
 
 #include "godot_cpp/core/error_macros.hpp"
+#include "stand_in/engine_calls.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -20,9 +21,12 @@ class PackedArray {
 		std::vector<T> elements;
 	};
 
+	[[no_unique_address]] stand_in::crossing::CountedLifetime _lifetime;
 	Buffer *_buffer = nullptr; // null while empty and never written
 
+	// Buffers are made, copied and freed on the engine's side.
 	void release() {
+		const stand_in::crossing::EngineSide engine_side;
 		if (_buffer && _buffer->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
 			delete _buffer;
 		}
@@ -31,6 +35,7 @@ class PackedArray {
 
 	// Makes this array the only holder of its buffer, copying the elements if it was shared.
 	std::vector<T> &writable() {
+		const stand_in::crossing::EngineSide engine_side;
 		if (_buffer == nullptr) {
 			_buffer = new Buffer;
 		} else if (_buffer->holders.load(std::memory_order_acquire) != 1) {
@@ -50,10 +55,12 @@ class PackedArray {
 	// An index outside the array prints the engine's index error; the access then reaches a
 	// scratch element instead of memory outside the buffer.
 	bool in_range(int64_t p_index) const {
-		if (p_index >= 0 && p_index < size()) {
+		const int64_t count = int64_t(readable().size());
+		if (p_index >= 0 && p_index < count) {
 			return true;
 		}
-		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, size(), "p_index", "size()");
+		const stand_in::crossing::EngineSide engine_side;
+		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, count, "p_index", "size()");
 		return false;
 	}
 	static T &scratch() {
@@ -74,7 +81,7 @@ public:
 		}
 	}
 	PackedArray(PackedArray &&p_other) noexcept :
-			_buffer(p_other._buffer) { p_other._buffer = nullptr; }
+			_lifetime(std::move(p_other._lifetime)), _buffer(p_other._buffer) { p_other._buffer = nullptr; }
 	PackedArray &operator=(const PackedArray &p_other) {
 		if (this != &p_other) {
 			PackedArray copy(p_other);
@@ -88,16 +95,17 @@ public:
 	}
 	~PackedArray() { release(); }
 
-	int64_t size() const { return int64_t(readable().size()); }
-	bool is_empty() const { return readable().empty(); }
+	int64_t size() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return int64_t(readable().size()); }
+	bool is_empty() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return readable().empty(); }
 	const T *ptr() const { return readable().data(); }
 	T *ptrw() { return writable().data(); }
 	const T &operator[](int64_t p_index) const { return in_range(p_index) ? readable()[size_t(p_index)] : scratch(); }
 	T &operator[](int64_t p_index) { return in_range(p_index) ? writable()[size_t(p_index)] : scratch(); }
 	const T *begin() const { return ptr(); }
-	const T *end() const { return ptr() + size(); }
+	const T *end() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return ptr() + readable().size(); }
 
 	int64_t resize(int64_t p_size) {
+		GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 		if (p_size < 0) {
 			return 31; // ERR_INVALID_PARAMETER
 		}
@@ -105,20 +113,27 @@ public:
 		return 0;
 	}
 	void set(int64_t p_index, const T &p_value) {
+		GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 		if (in_range(p_index)) {
 			writable()[size_t(p_index)] = p_value;
 		}
 	}
 	bool push_back(const T &p_value) {
+		GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 		writable().push_back(p_value);
 		return true;
 	}
-	bool append(const T &p_value) { return push_back(p_value); }
-	void clear() { release(); }
-	bool has(const T &p_value) const { return std::find(begin(), end(), p_value) != end(); }
+	bool append(const T &p_value) { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return push_back(p_value); }
+	void clear() {
+		GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+		release();
+	}
+	bool has(const T &p_value) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return std::find(begin(), end(), p_value) != end(); }
 	int64_t find(const T &p_value, int64_t p_from = 0) const {
-		for (int64_t i = std::max<int64_t>(p_from, 0); i < size(); i++) {
-			if ((*this)[i] == p_value) {
+		GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+		const std::vector<T> &elements = readable();
+		for (size_t i = size_t(std::max<int64_t>(p_from, 0)); i < elements.size(); i++) {
+			if (elements[i] == p_value) {
 				return i;
 			}
 		}
@@ -126,6 +141,7 @@ public:
 	}
 
 	Self duplicate() const {
+		GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 		Self copy;
 		if (!is_empty()) {
 			copy.writable() = readable();
@@ -134,7 +150,7 @@ public:
 	}
 
 	// Element-wise ==, so a NaN element makes two arrays differ.
-	bool operator==(const PackedArray &p_other) const { return readable() == p_other.readable(); }
+	bool operator==(const PackedArray &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return readable() == p_other.readable(); }
 	bool operator!=(const PackedArray &p_other) const { return !(*this == p_other); }
 };
 

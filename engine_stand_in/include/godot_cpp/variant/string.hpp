@@ -4,6 +4,7 @@
 // anywhere, and length() counts every code point, embedded NULs included.
 
 #include "godot_cpp/variant/char_string.hpp"
+#include "stand_in/engine_calls.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@ namespace godot {
 class StringName;
 
 class String {
+	[[no_unique_address]] stand_in::crossing::CountedLifetime _lifetime;
 	std::u32string _data;
 
 public:
@@ -44,8 +46,8 @@ public:
 	Char32String utf32() const;
 	CharWideString wide_string() const;
 
-	int64_t length() const { return int64_t(_data.size()); }
-	bool is_empty() const { return _data.empty(); }
+	int64_t length() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return int64_t(_data.size()); }
+	bool is_empty() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.empty(); }
 	const char32_t *ptr() const { return _data.c_str(); }
 	const char32_t *get_data() const { return _data.c_str(); }
 	char32_t *ptrw() { return _data.data(); }
@@ -54,17 +56,17 @@ public:
 	const char32_t &operator[](int64_t p_index) const { return _data[size_t(p_index)]; }
 	char32_t &operator[](int64_t p_index) { return _data[size_t(p_index)]; }
 
-	bool operator==(const String &p_other) const { return _data == p_other._data; }
-	bool operator!=(const String &p_other) const { return _data != p_other._data; }
+	bool operator==(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data == p_other._data; }
+	bool operator!=(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data != p_other._data; }
 	bool operator==(const char *p_latin1) const;
 	bool operator!=(const char *p_latin1) const { return !(*this == p_latin1); }
-	bool operator==(const char32_t *p_utf32) const { return _data == p_utf32; }
-	bool operator!=(const char32_t *p_utf32) const { return _data != p_utf32; }
-	bool operator<(const String &p_other) const { return _data < p_other._data; }
+	bool operator==(const char32_t *p_utf32) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data == p_utf32; }
+	bool operator!=(const char32_t *p_utf32) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data != p_utf32; }
+	bool operator<(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data < p_other._data; }
 
-	String operator+(const String &p_other) const { return String(_data + p_other._data); }
-	String operator+(const char *p_latin1) const { return *this + String(p_latin1); }
-	String operator+(char32_t p_char) const { return String(_data + p_char); }
+	String operator+(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return String(_data + p_other._data); }
+	String operator+(const char *p_latin1) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return *this + String(p_latin1); }
+	String operator+(char32_t p_char) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return String(_data + p_char); }
 	String &operator+=(const String &p_other);
 	String &operator+=(const char *p_latin1) { return *this += String(p_latin1); }
 	String &operator+=(char32_t p_char);
@@ -76,21 +78,21 @@ public:
 	int64_t rfind_char(char32_t p_char, int64_t p_from = -1) const;
 	bool begins_with(const String &p_prefix) const;
 	bool ends_with(const String &p_suffix) const;
-	bool contains(const String &p_what) const { return find(p_what) != -1; }
+	bool contains(const String &p_what) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return find(p_what) != -1; }
 
 	String substr(int64_t p_from, int64_t p_length = -1) const;
 	String replace(const String &p_what, const String &p_with) const;
 	String to_upper() const;
 	String to_lower() const;
 	String c_escape() const;
-	String quote(const String &p_quote = "\"") const { return p_quote + *this + p_quote; }
+	String quote(const String &p_quote = "\"") const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return p_quote + *this + p_quote; }
 
 	int64_t to_int() const;
 	double to_float() const;
 
 	// Paths, with the engine's own rules for drives, shares and separators.
 	bool is_absolute_path() const;
-	bool is_relative_path() const { return !is_absolute_path(); }
+	bool is_relative_path() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return !is_absolute_path(); }
 	bool is_network_share_path() const;
 	String simplify_path() const;
 	String get_file() const;

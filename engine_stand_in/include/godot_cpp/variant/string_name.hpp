@@ -16,6 +16,7 @@ public:
 	struct Entry;
 
 private:
+	[[no_unique_address]] stand_in::crossing::CountedLifetime _lifetime;
 	const Entry *_entry = nullptr; // null for the empty name
 
 	friend class String;
@@ -26,18 +27,18 @@ public:
 	StringName(const char *p_name, bool p_static = false);
 	StringName(const String &p_name);
 
-	bool is_empty() const { return _entry == nullptr; }
-	int64_t length() const { return text().length(); }
+	bool is_empty() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _entry == nullptr; }
+	int64_t length() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return text().length(); }
 	uint32_t hash() const;
 
-	bool operator==(const StringName &p_other) const { return _entry == p_other._entry; }
-	bool operator!=(const StringName &p_other) const { return _entry != p_other._entry; }
-	bool operator==(const String &p_other) const { return text() == p_other; }
-	bool operator!=(const String &p_other) const { return text() != p_other; }
-	bool operator==(const char *p_other) const { return text() == p_other; }
-	bool operator!=(const char *p_other) const { return text() != p_other; }
+	bool operator==(const StringName &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _entry == p_other._entry; }
+	bool operator!=(const StringName &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _entry != p_other._entry; }
+	bool operator==(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return text() == p_other; }
+	bool operator!=(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return text() != p_other; }
+	bool operator==(const char *p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return text() == p_other; }
+	bool operator!=(const char *p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return text() != p_other; }
 	// Orders by entry, which is stable for the life of the process but not alphabetical.
-	bool operator<(const StringName &p_other) const { return std::less<const Entry *>()(_entry, p_other._entry); }
+	bool operator<(const StringName &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return std::less<const Entry *>()(_entry, p_other._entry); }
 };
 
 } // namespace godot

@@ -2,6 +2,7 @@
 // MeshInstance3D.
 
 #include "deletion_queue.hpp"
+#include <stand_in/engine_calls.hpp>
 #include "named_values.hpp"
 
 #include <godot_cpp/classes/geometry_instance3d.hpp>
@@ -27,6 +28,7 @@ GODOT_STAND_IN_REGISTER_ENGINE_CLASS(MeshInstance3D);
 // Node
 
 Node::~Node() {
+	const stand_in::crossing::EngineSide engine_side;
 	if (parent != nullptr) {
 		parent->remove_child(this);
 	}
@@ -40,6 +42,7 @@ Node::~Node() {
 }
 
 void Node::add_child(Node *p_node, bool p_force_readable_name, InternalMode p_internal) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	(void)p_force_readable_name;
 	ERR_FAIL_NULL(p_node);
 	ERR_FAIL_COND_MSG(p_node == this, "Can't add child to itself.");
@@ -62,6 +65,7 @@ void Node::add_child(Node *p_node, bool p_force_readable_name, InternalMode p_in
 }
 
 void Node::remove_child(Node *p_node) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	ERR_FAIL_NULL(p_node);
 	ERR_FAIL_COND_MSG(p_node->parent != this, "Cannot remove child node as it is not a child of this node.");
 	const auto found = std::find(children.begin(), children.end(), p_node);
@@ -77,15 +81,18 @@ void Node::remove_child(Node *p_node) {
 }
 
 Node *Node::get_parent() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return parent;
 }
 
 int32_t Node::get_child_count(bool p_include_internal) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	const int32_t all = static_cast<int32_t>(children.size());
 	return p_include_internal ? all : all - internal_front_count - internal_back_count;
 }
 
 Node *Node::get_child(int32_t p_idx, bool p_include_internal) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	const int32_t count = get_child_count(p_include_internal);
 	if (p_idx < 0) {
 		p_idx += count;
@@ -95,19 +102,23 @@ Node *Node::get_child(int32_t p_idx, bool p_include_internal) const {
 }
 
 bool Node::is_inside_tree() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return tree != nullptr;
 }
 
 SceneTree *Node::get_tree() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return tree;
 }
 
 void Node::queue_free() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	queued_for_deletion = true;
 	stand_in::internal::queue_deletion(get_instance_id());
 }
 
 bool Node::is_queued_for_deletion() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return queued_for_deletion;
 }
 
@@ -130,15 +141,18 @@ const Node3D *Node3D::parent_3d() const {
 }
 
 void Node3D::set_visible(bool p_visible) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "visible");
 	visible = p_visible;
 }
 
 bool Node3D::is_visible() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return visible;
 }
 
 bool Node3D::is_visible_in_tree() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	for (const Node3D *node = this; node != nullptr; node = node->parent_3d()) {
 		if (!node->visible) {
 			return false;
@@ -148,19 +162,23 @@ bool Node3D::is_visible_in_tree() const {
 }
 
 void Node3D::show() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	set_visible(true);
 }
 
 void Node3D::hide() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	set_visible(false);
 }
 
 void Node3D::set_transform(const Transform3D &p_local) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "transform");
 	local_transform = p_local;
 }
 
 Transform3D Node3D::get_transform() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return local_transform;
 }
 
@@ -170,107 +188,129 @@ Transform3D Node3D::compute_global_transform() const {
 }
 
 void Node3D::set_global_transform(const Transform3D &p_global) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	const Node3D *parent = top_level ? nullptr : parent_3d();
 	set_transform(parent != nullptr ? parent->compute_global_transform().affine_inverse() * p_global : p_global);
 }
 
 Transform3D Node3D::get_global_transform() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	ERR_FAIL_COND_V(!is_inside_tree(), Transform3D());
 	return compute_global_transform();
 }
 
 Vector3 Node3D::get_global_position() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return get_global_transform().origin;
 }
 
 void Node3D::force_update_transform() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 }
 
 void Node3D::set_as_top_level(bool p_enable) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	top_level = p_enable;
 }
 
 bool Node3D::is_set_as_top_level() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return top_level;
 }
 
 // VisualInstance3D
 
 void VisualInstance3D::set_layer_mask(uint32_t p_mask) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "layer_mask");
 	layer_mask = p_mask;
 }
 
 uint32_t VisualInstance3D::get_layer_mask() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return layer_mask;
 }
 
 void VisualInstance3D::set_sorting_offset(float p_offset) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "sorting_offset");
 	sorting_offset = p_offset;
 }
 
 float VisualInstance3D::get_sorting_offset() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return sorting_offset;
 }
 
 // GeometryInstance3D
 
 void GeometryInstance3D::set_material_override(const Ref<Material> &p_material) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "material_override");
 	material_override = p_material;
 }
 
 Ref<Material> GeometryInstance3D::get_material_override() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return material_override;
 }
 
 void GeometryInstance3D::set_custom_aabb(const AABB &p_aabb) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "custom_aabb");
 	custom_aabb = p_aabb;
 }
 
 AABB GeometryInstance3D::get_custom_aabb() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return custom_aabb;
 }
 
 void GeometryInstance3D::set_instance_shader_parameter(const StringName &p_name, const Variant &p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "instance_shader_parameter", String(p_name).utf8().get_data());
 	stand_in::internal::store_named_value(instance_shader_parameters, p_name, p_value);
 }
 
 Variant GeometryInstance3D::get_instance_shader_parameter(const StringName &p_name) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return stand_in::internal::find_named_value(instance_shader_parameters, p_name);
 }
 
 // MeshInstance3D
 
 void MeshInstance3D::set_mesh(const Ref<Mesh> &p_mesh) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "mesh");
 	mesh = p_mesh;
 	surface_override_materials.resize(mesh.is_valid() ? size_t(mesh->get_surface_count()) : 0);
 }
 
 Ref<Mesh> MeshInstance3D::get_mesh() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return mesh;
 }
 
 void MeshInstance3D::set_skin(const Ref<Skin> &p_skin) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "skin");
 	skin = p_skin;
 }
 
 Ref<Skin> MeshInstance3D::get_skin() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return skin;
 }
 
 // The engine resizes the override list whenever the mesh changes; the stand-in counts the mesh's
 // surfaces at each call instead.
 int32_t MeshInstance3D::get_surface_override_material_count() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return mesh.is_valid() ? mesh->get_surface_count() : 0;
 }
 
 void MeshInstance3D::set_surface_override_material(int32_t p_surface, const Ref<Material> &p_material) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	ERR_FAIL_INDEX(p_surface, get_surface_override_material_count());
 	stand_in::record_engine_write(get_instance_id(), "surface_override_material");
 	if (surface_override_materials.size() <= size_t(p_surface)) {
@@ -280,11 +320,13 @@ void MeshInstance3D::set_surface_override_material(int32_t p_surface, const Ref<
 }
 
 Ref<Material> MeshInstance3D::get_surface_override_material(int32_t p_surface) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	ERR_FAIL_INDEX_V(p_surface, get_surface_override_material_count(), Ref<Material>());
 	return size_t(p_surface) < surface_override_materials.size() ? surface_override_materials[size_t(p_surface)] : Ref<Material>();
 }
 
 Ref<Material> MeshInstance3D::get_active_material(int32_t p_surface) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	const Ref<Material> override_material = get_material_override();
 	if (override_material.is_valid()) {
 		return override_material;

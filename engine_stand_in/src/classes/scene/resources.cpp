@@ -2,6 +2,7 @@
 // Texture, Texture2D and Script.
 
 #include "named_values.hpp"
+#include <stand_in/engine_calls.hpp>
 
 #include <godot_cpp/classes/array_mesh.hpp>
 #include <godot_cpp/classes/material.hpp>
@@ -43,37 +44,44 @@ bool has_render_resource(const Variant &p_value) {
 } // namespace
 
 void ShaderMaterial::set_shader_parameter(const StringName &p_param, const Variant &p_value) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	stand_in::record_engine_write(get_instance_id(), "shader_parameter", name_text(p_param));
 	const bool erases = p_value.get_type() == Variant::OBJECT && !has_render_resource(p_value);
 	stand_in::internal::store_named_value(parameters, p_param, erases ? Variant() : p_value);
 }
 
 Variant ShaderMaterial::get_shader_parameter(const StringName &p_param) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return stand_in::internal::find_named_value(parameters, p_param);
 }
 
 int32_t Mesh::get_surface_count() const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	return static_cast<int32_t>(surface_materials.size());
 }
 
 void Mesh::surface_set_material(int32_t p_surf_idx, const Ref<Material> &p_material) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	ERR_FAIL_INDEX(p_surf_idx, get_surface_count());
 	stand_in::record_engine_write(get_instance_id(), "surface_material");
 	surface_materials[size_t(p_surf_idx)] = p_material;
 }
 
 Ref<Material> Mesh::surface_get_material(int32_t p_surf_idx) const {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	ERR_FAIL_INDEX_V(p_surf_idx, get_surface_count(), Ref<Material>());
 	return surface_materials[size_t(p_surf_idx)];
 }
 
 void ArrayMesh::add_surface_from_arrays(Mesh::PrimitiveType p_primitive, const Array &p_arrays) {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	(void)p_primitive;
 	ERR_FAIL_COND(p_arrays.size() != Mesh::ARRAY_MAX);
 	surface_materials.push_back(Ref<Material>());
 }
 
 void ArrayMesh::clear_surfaces() {
+	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
 	surface_materials.clear();
 }
 
