@@ -3,7 +3,7 @@
 // screen in the pass before, so the torch colour is written. Reports the time per item.
 
 #include "material_binding.hpp"
-#include "view_box.hpp"
+#include "pass_benchmark.hpp"
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
@@ -92,6 +92,7 @@ void BM_PrepareProjectionItems(benchmark::State &p_state, bool p_owned) {
 	for (auto _ : p_state) {
 		benchmark::DoNotOptimize(scene.prepare());
 	}
+	materials_benchmark::report_engine_calls(p_state, ITEM_COUNT, "item", [&] { return scene.prepare(); });
 	p_state.counters["time_per_item"] = benchmark::Counter(ITEM_COUNT, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_PrepareProjectionItems, description, false)->Unit(benchmark::kMillisecond);

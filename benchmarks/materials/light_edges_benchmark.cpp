@@ -2,7 +2,7 @@
 // a third seen lights whose source is off screen (the edge box test). Reports the time per entry.
 
 #include "material_binding.hpp"
-#include "view_box.hpp"
+#include "pass_benchmark.hpp"
 
 #include <godot_cpp/core/memory.hpp>
 
@@ -49,6 +49,7 @@ void BM_PrepareProjectionLightEdges(benchmark::State &p_state) {
 		flicker += 0.1;
 		benchmark::DoNotOptimize(scene.prepare(flicker));
 	}
+	materials_benchmark::report_engine_calls(p_state, ENTRY_COUNT, "entry", [&] { return scene.prepare(flicker); });
 	p_state.counters["time_per_entry"] = benchmark::Counter(ENTRY_COUNT, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PrepareProjectionLightEdges)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Particle birth with every quantity drawn: the time per particle.
 
 #include "material_binding.hpp"
+#include "pass_benchmark.hpp"
 
 #include <godot_cpp/classes/random_number_generator.hpp>
 #include <godot_cpp/core/memory.hpp>
@@ -39,6 +40,7 @@ void BM_PrepareParticleBirth(benchmark::State &p_state) {
 	for (auto _ : p_state) {
 		benchmark::DoNotOptimize(binding->prepare_particle_birth(definition, random.ptr(), transform, 1.5, Vector3(0.1f, 0, 0), true));
 	}
+	materials_benchmark::report_engine_calls(p_state, 1, "particle", [&] { return binding->prepare_particle_birth(definition, random.ptr(), transform, 1.5, Vector3(0.1f, 0, 0), true); });
 	p_state.counters["time_per_particle"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PrepareParticleBirth);

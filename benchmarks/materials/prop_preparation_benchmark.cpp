@@ -2,7 +2,7 @@
 // the props carry a light. Reports the time per prop.
 
 #include "material_binding.hpp"
-#include "view_box.hpp"
+#include "pass_benchmark.hpp"
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/weak_ref.hpp>
@@ -77,6 +77,7 @@ void BM_PrepareProjectionProps(benchmark::State &p_state, Mostly p_mostly) {
 	for (auto _ : p_state) {
 		benchmark::DoNotOptimize(scene.prepare());
 	}
+	materials_benchmark::report_engine_calls(p_state, PROP_COUNT, "prop", [&] { return scene.prepare(); });
 	p_state.counters["time_per_prop"] = benchmark::Counter(PROP_COUNT, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_PrepareProjectionProps, mostly_onscreen, Mostly::ONSCREEN)->Unit(benchmark::kMillisecond);
