@@ -9,6 +9,7 @@
 
 #include <godot_cpp/core/class_db.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,9 @@ OstrelCollisionKernel::~OstrelCollisionKernel() = default;
 void OstrelCollisionKernel::_bind_methods() {
 	// The script API, in binding order. The navigation and planar movement methods are bound
 	// before configure, the item and candidate-index methods after sphere, each with its query.
+	ClassDB::bind_method(D_METHOD("planar_walking_support_indexed", "start", "end", "radius"), &OstrelCollisionKernel::planar_walking_support_indexed);
+	ClassDB::bind_method(D_METHOD("walking_support", "start", "end", "radius", "indices"), &OstrelCollisionKernel::walking_support);
+	ClassDB::bind_method(D_METHOD("planar_walking_support", "start", "end", "radius", "indices"), &OstrelCollisionKernel::walking_support);
 	ClassDB::bind_method(D_METHOD("configure", "faces"), &OstrelCollisionKernel::configure);
 	ClassDB::bind_method(D_METHOD("ray", "start", "end", "indices"), &OstrelCollisionKernel::ray);
 	ClassDB::bind_method(D_METHOD("ray_blocked", "start", "end", "indices"), &OstrelCollisionKernel::ray_blocked);
@@ -34,6 +38,24 @@ void OstrelCollisionKernel::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("configure_candidates", "buckets", "minimum", "maximum"), &OstrelCollisionKernel::configure_candidates);
 	ClassDB::bind_method(D_METHOD("candidates", "minimum", "maximum"), &OstrelCollisionKernel::candidates);
 	ClassDB::bind_method(D_METHOD("candidate_index_stats"), &OstrelCollisionKernel::candidate_index_stats);
+}
+
+int64_t OstrelCollisionKernel::planar_walking_support_indexed(const Vector3 &p_start, const Vector3 &p_end, double p_radius) {
+	const ostrel::kernel::Float3 start = ostrel::kernel::to_float3(p_start);
+	const ostrel::kernel::Float3 end = ostrel::kernel::to_float3(p_end);
+	if (!std::isfinite(p_radius) || p_radius <= 0.0 || !ostrel::kernel::is_finite(start) || !ostrel::kernel::is_finite(end)) {
+		return -1;
+	}
+	const ostrel::kernel::WalkQueryBox box = ostrel::kernel::walking_query_box(start, end, p_radius);
+	const ostrel::kernel::CandidateFaces candidates = query_candidate_faces(box.minimum, box.maximum);
+	if (!candidates) {
+		return -1;
+	}
+	return ostrel::kernel::faces_support_planar_walk(faces, start, end, p_radius, *candidates) ? 1 : 0;
+}
+
+bool OstrelCollisionKernel::walking_support(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const {
+	return ostrel::kernel::faces_support_planar_walk(faces, ostrel::kernel::to_float3(p_start), ostrel::kernel::to_float3(p_end), p_radius, ostrel::kernel::ArrayFaceIndices(p_indices));
 }
 
 bool OstrelCollisionKernel::configure(const Array &p_faces) {

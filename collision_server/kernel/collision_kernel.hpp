@@ -14,6 +14,7 @@
 #include "face_table.hpp"
 #include "float3.hpp"
 #include "item_bounds.hpp"
+#include "walking_support.hpp"
 
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/array.hpp>
@@ -53,6 +54,12 @@ protected:
 public:
 	OstrelCollisionKernel();
 	~OstrelCollisionKernel() override;
+
+	// Whether walkable floor carries the disc of the radius for the whole step from start to end,
+	// among the faces of the candidate index: -1 refused, 1 supported, 0 not.
+	int64_t planar_walking_support_indexed(const Vector3 &p_start, const Vector3 &p_end, double p_radius);
+	// The same over the listed faces (bound as walking_support and planar_walking_support).
+	bool walking_support(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const;
 
 	// Replaces the face table with the faces of p_faces, in order. All or nothing: false, with an
 	// empty table, when any element is refused.

@@ -2,6 +2,7 @@
 // configure_candidates and its refusals, candidates, candidate_index_stats, and item_candidates
 // with the caller's own entry Dictionaries.
 
+#include "bound_kernel.hpp"
 #include "face_dictionaries.hpp"
 #include "script_arrays.hpp"
 #include "test_faces.hpp"
@@ -30,8 +31,6 @@
 #include <initializer_list>
 #include <limits>
 #include <set>
-
-extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
 
 namespace {
 
@@ -64,12 +63,10 @@ Dictionary three_buckets() {
 const Vector3 BOUNDS_MINIMUM{ -100, -10, -100 };
 const Vector3 BOUNDS_MAXIMUM{ 100, 10, 100 };
 
-class kernel_candidates : public testing::Test {
+class kernel_candidates : public kernel_test::BoundKernel {
 protected:
 	void SetUp() override {
-		engine.initialize_all();
-		kernel = Engine::create("OstrelCollisionKernel");
-		ASSERT_EQ(kernel.get_type(), Variant::OBJECT);
+		BoundKernel::SetUp();
 		ASSERT_EQ(Engine::call(kernel, "configure", one_floor()), Variant(true));
 	}
 
@@ -78,10 +75,6 @@ protected:
 	}
 	Variant candidates(Vector3 p_minimum, Vector3 p_maximum) { return Engine::call(kernel, "candidates", p_minimum, p_maximum); }
 	Dictionary stats() { return Engine::call(kernel, "candidate_index_stats"); }
-
-	Engine engine{ ostrel_collision_init };
-	Variant kernel;
-	test_host::LogWatch log; // the kernel prints nothing
 };
 
 TEST_F(kernel_candidates, answers_nil_until_configured_and_again_after_configure) {

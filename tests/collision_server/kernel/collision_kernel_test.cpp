@@ -1,6 +1,7 @@
 // OstrelCollisionKernel through the test host, as the scripts call it: the bound-method table,
 // loading faces with configure, and the hit Dictionaries of ray, ray_blocked and sphere.
 
+#include "bound_kernel.hpp"
 #include "face_dictionaries.hpp"
 #include "script_arrays.hpp"
 #include "test_faces.hpp"
@@ -27,8 +28,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
 
 namespace {
 
@@ -72,19 +71,9 @@ const std::vector<test_host::ExpectedMethod> &kernel_api() {
 	return api;
 }
 
-class kernel_bound : public testing::Test {
+class kernel_bound : public kernel_test::BoundKernel {
 protected:
-	void SetUp() override {
-		engine.initialize_all();
-		kernel = Engine::create("OstrelCollisionKernel");
-		ASSERT_EQ(kernel.get_type(), Variant::OBJECT);
-	}
-
 	Variant call_configure(const Array &p_faces) { return Engine::call(kernel, "configure", p_faces); }
-
-	Engine engine{ ostrel_collision_init };
-	Variant kernel;
-	test_host::LogWatch log; // the kernel prints nothing
 };
 
 // Faces 0 and 1: floors at y = 0 and y = 2, materials 7 and 9.
@@ -107,7 +96,7 @@ std::vector<std::string> keys_of(const Dictionary &p_dictionary) {
 TEST_F(kernel_bound, bound_methods_follow_the_script_api_in_order) {
 	// The methods built so far appear in the API's order, each exactly as the API states.
 	EXPECT_THAT(test_host::bound_method_differences("OstrelCollisionKernel", kernel_api(), test_host::TableCoverage::PART_OF_TABLE), testing::IsEmpty());
-	for (const char *built : { "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" }) {
+	for (const char *built : { "planar_walking_support_indexed", "walking_support", "planar_walking_support", "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" }) {
 		EXPECT_TRUE(Engine::method_info("OstrelCollisionKernel", built).has_value()) << built;
 	}
 }
