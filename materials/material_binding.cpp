@@ -1,10 +1,12 @@
 #include "material_binding.hpp"
 
+#include "glow_geometry.hpp"
 #include "instance_parameter_binding.hpp"
 #include "item_preparation.hpp"
 #include "light_edges.hpp"
 #include "material_walk.hpp"
 #include "particle_birth.hpp"
+#include "particle_emitter_scan.hpp"
 #include "projection_culling.hpp"
 #include "prop_preparation.hpp"
 
@@ -21,6 +23,7 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
 	ClassDB::bind_method(D_METHOD("prepare_particle_birth", "definition", "random", "transform", "scale", "velocity_bonus", "blood"), &OstrelMaterialBinding::prepare_particle_birth);
+	ClassDB::bind_method(D_METHOD("scan_particle_emitters", "nodes", "ends", "flags", "tags", "models", "start", "planes", "standard_projection"), &OstrelMaterialBinding::scan_particle_emitters);
 	ClassDB::bind_method(D_METHOD("prop_onscreen", "node", "planes"), &OstrelMaterialBinding::prop_onscreen);
 	ClassDB::bind_method(D_METHOD("prepare_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start"), &OstrelMaterialBinding::prepare_projection_props);
 	ClassDB::bind_method(D_METHOD("ground_occupancy_token", "raw"), &OstrelMaterialBinding::ground_occupancy_token);
@@ -29,6 +32,7 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("prepare_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_projection_items);
 	ClassDB::bind_method(D_METHOD("prepare_owned_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_owned_projection_items);
 	ClassDB::bind_method(D_METHOD("prepare_projection_light_edges", "states", "planes", "flicker", "padding", "start"), &OstrelMaterialBinding::prepare_projection_light_edges);
+	ClassDB::bind_method(D_METHOD("build_glow_geometry", "items", "definition", "frustum", "camera_basis", "alpha_fade"), &OstrelMaterialBinding::build_glow_geometry);
 }
 
 bool OstrelMaterialBinding::try_bind(MeshInstance3D *p_node, const Dictionary &p_bound, bool p_actor, const Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit) {
@@ -46,6 +50,10 @@ Ref<RefCounted> OstrelMaterialBinding::begin_walk(const Dictionary &p_plan, cons
 
 Variant OstrelMaterialBinding::prepare_particle_birth(const Dictionary &p_definition, RandomNumberGenerator *p_random, const Transform3D &p_transform, double p_scale, const Vector3 &p_velocity_bonus, bool p_blood) {
 	return ostrel::prepare_particle_birth(keys, p_definition, p_random, ParticleEmitter{ p_transform, p_scale, p_velocity_bonus, p_blood });
+}
+
+int64_t OstrelMaterialBinding::scan_particle_emitters(const Array &p_nodes, const PackedInt32Array &p_ends, const PackedInt32Array &p_flags, const Array &p_tags, const Array &p_models, int64_t p_start, const Array &p_planes, bool p_standard_projection) {
+	return ostrel::scan_particle_emitters(EmitterScan{ p_nodes, p_ends, p_flags, p_tags, p_models, p_start, p_planes, p_standard_projection });
 }
 
 Variant OstrelMaterialBinding::prop_onscreen(Node3D *p_node, const Array &p_planes) {
@@ -80,6 +88,10 @@ int64_t OstrelMaterialBinding::prepare_owned_projection_items(const Array &p_ent
 
 int64_t OstrelMaterialBinding::prepare_projection_light_edges(const Array &p_states, const Array &p_planes, double p_flicker, double p_padding, int64_t p_start) {
 	return prepare_light_edges(LightEdgePass{ p_states, p_planes, p_flicker, p_padding, p_start });
+}
+
+Variant OstrelMaterialBinding::build_glow_geometry(const Array &p_items, const Dictionary &p_definition, const AABB &p_frustum, const Basis &p_camera_basis, bool p_alpha_fade) {
+	return ostrel::build_glow_geometry(p_items, p_definition, GlowView{ p_frustum, p_camera_basis, p_alpha_fade });
 }
 
 } // namespace ostrel

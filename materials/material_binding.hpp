@@ -9,9 +9,12 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/basis.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector3.hpp>
@@ -39,6 +42,7 @@ public:
 	bool try_bind(godot::MeshInstance3D *p_node, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit);
 	godot::Ref<godot::RefCounted> begin_walk(const godot::Dictionary &p_plan, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, bool p_visible_only, double p_ambient, bool p_debug_unlit);
 	godot::Variant prepare_particle_birth(const godot::Dictionary &p_definition, godot::RandomNumberGenerator *p_random, const godot::Transform3D &p_transform, double p_scale, const godot::Vector3 &p_velocity_bonus, bool p_blood);
+	int64_t scan_particle_emitters(const godot::Array &p_nodes, const godot::PackedInt32Array &p_ends, const godot::PackedInt32Array &p_flags, const godot::Array &p_tags, const godot::Array &p_models, int64_t p_start, const godot::Array &p_planes, bool p_standard_projection);
 	godot::Variant prop_onscreen(godot::Node3D *p_node, const godot::Array &p_planes);
 	int64_t prepare_projection_props(const godot::Array &p_records, const godot::Dictionary &p_pools, const godot::Array &p_planes, const godot::Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start);
 	godot::Variant ground_occupancy_token(const godot::Dictionary &p_raw);
@@ -47,6 +51,7 @@ public:
 	int64_t prepare_projection_items(const godot::Array &p_entries, const godot::Array &p_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Variant &p_item_script);
 	int64_t prepare_owned_projection_items(const godot::Array &p_entries, const godot::Array &p_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Variant &p_item_script);
 	int64_t prepare_projection_light_edges(const godot::Array &p_states, const godot::Array &p_planes, double p_flicker, double p_padding, int64_t p_start);
+	godot::Variant build_glow_geometry(const godot::Array &p_items, const godot::Dictionary &p_definition, const godot::AABB &p_frustum, const godot::Basis &p_camera_basis, bool p_alpha_fade);
 };
 
 } // namespace ostrel

@@ -56,6 +56,10 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 				{ { "definition", Variant::DICTIONARY }, { "random", Variant::OBJECT, "RandomNumberGenerator" }, { "transform", Variant::TRANSFORM3D }, { "scale", Variant::FLOAT },
 						{ "velocity_bonus", Variant::VECTOR3 }, { "blood", Variant::BOOL } },
 				Variant::NIL, false },
+		{ "scan_particle_emitters",
+				{ { "nodes", Variant::ARRAY }, { "ends", Variant::PACKED_INT32_ARRAY }, { "flags", Variant::PACKED_INT32_ARRAY }, { "tags", Variant::ARRAY },
+						{ "models", Variant::ARRAY }, { "start", Variant::INT }, { "planes", Variant::ARRAY }, { "standard_projection", Variant::BOOL } },
+				Variant::INT, false },
 		{ "prop_onscreen", { { "node", Variant::OBJECT, "Node3D" }, { "planes", Variant::ARRAY } }, Variant::NIL, false },
 		{ "prepare_projection_props", prop_arguments(false), Variant::INT, false },
 		{ "ground_occupancy_token", { { "raw", Variant::DICTIONARY } }, Variant::NIL, false },
@@ -66,6 +70,9 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 		{ "prepare_projection_light_edges",
 				{ { "states", Variant::ARRAY }, { "planes", Variant::ARRAY }, { "flicker", Variant::FLOAT }, { "padding", Variant::FLOAT }, { "start", Variant::INT } },
 				Variant::INT, false },
+		{ "build_glow_geometry",
+				{ { "items", Variant::ARRAY }, { "definition", Variant::DICTIONARY }, { "frustum", Variant::AABB }, { "camera_basis", Variant::BASIS }, { "alpha_fade", Variant::BOOL } },
+				Variant::NIL, false },
 	};
 	static const std::vector<test_host::ExpectedMethod> walk = {
 		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },
