@@ -1,5 +1,6 @@
 #include "instance_parameter_binding.hpp"
 
+#include "instance_parameter_cache.hpp"
 #include "metadata.hpp"
 
 #include <godot_cpp/classes/material.hpp>
@@ -118,7 +119,7 @@ bool collect_lit_flags(const BindingKeys &p_keys, const MeshInstance3D &p_node, 
 
 bool cache_holds(const Array &p_cache, const Variant (&p_wanted)[INSTANCE_PARAMETER_COUNT]) {
 	for (int slot = 0; slot < INSTANCE_PARAMETER_COUNT; slot++) {
-		if (p_cache[slot] != p_wanted[slot]) {
+		if (cached_value_differs(p_cache[slot], p_wanted[slot])) {
 			return false;
 		}
 	}
@@ -132,9 +133,7 @@ void write_parameters(const BindingKeys &p_keys, MeshInstance3D &p_node, Diction
 	written.resize(INSTANCE_PARAMETER_COUNT);
 	for (int slot = 0; slot < INSTANCE_PARAMETER_COUNT; slot++) {
 		written[slot] = p_wanted[slot];
-		if (p_cache[slot] != p_wanted[slot]) {
-			p_node.set_instance_shader_parameter(p_keys.*INSTANCE_PARAMETERS[slot], p_wanted[slot]);
-		}
+		write_instance_parameter(p_keys, p_node, slot, p_cache[slot], p_wanted[slot]);
 	}
 	p_entry[p_keys.parameters] = written;
 	p_cache = written;

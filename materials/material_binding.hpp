@@ -43,6 +43,11 @@ public:
 	godot::Ref<godot::RefCounted> begin_walk(const godot::Dictionary &p_plan, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, bool p_visible_only, double p_ambient, bool p_debug_unlit);
 	godot::Variant prepare_particle_birth(const godot::Dictionary &p_definition, godot::RandomNumberGenerator *p_random, const godot::Transform3D &p_transform, double p_scale, const godot::Vector3 &p_velocity_bonus, bool p_blood);
 	int64_t scan_particle_emitters(const godot::Array &p_nodes, const godot::PackedInt32Array &p_ends, const godot::PackedInt32Array &p_flags, const godot::Array &p_tags, const godot::Array &p_models, int64_t p_start, const godot::Array &p_planes, bool p_standard_projection);
+	int64_t sync_projection(const godot::Array &p_records, bool p_casters, int64_t p_start);
+	int64_t sync_world_depth(const godot::Array &p_records, int64_t p_start);
+	bool validate_projection_chunks(const godot::Array &p_records);
+	godot::Ref<godot::RefCounted> begin_projection_snapshot(const godot::Array &p_records);
+	int64_t finish_projection_casters(const godot::Dictionary &p_records, const godot::Dictionary &p_touched, const godot::Array &p_keys, int64_t p_start);
 	godot::Variant prop_onscreen(godot::Node3D *p_node, const godot::Array &p_planes);
 	int64_t prepare_projection_props(const godot::Array &p_records, const godot::Dictionary &p_pools, const godot::Array &p_planes, const godot::Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start);
 	godot::Variant ground_occupancy_token(const godot::Dictionary &p_raw);
