@@ -10,7 +10,9 @@
 
 #include "planar_vector.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ostrel::kernel {
 
@@ -178,5 +180,63 @@ inline DiscContact disc_contact_with_edge(PlanarSweep &r_sweep, PlanarVector p_a
 	}
 	return { true, reach.t, reach.normal * reach.side };
 }
+
+// What a sweep's disc can reach, for passing over distant obstacles cheaply: an edge that
+// excludes_edge names meets the disc in none of the tests above (disc_path_crosses_edge answers
+// false, disc_contact_with_edge no hit), and those tests would leave the all-finite flag as it is;
+// excludes_triangle and excludes_rectangle say the same of every edge between their corners.
+//
+// Why that holds: the edges' XZ box lies farther than 2 (r + |d|) from the box of the centre's
+// path, so in exact arithmetic every end point stays more than r from every centre of the step,
+// with a quadratic gap far above float rounding, and a line contact would put a centre within
+// r + rounding of the segment. The rounding of those tests grows with the distances, the edges'
+// length and the coordinates' size, each by a few float ulps (about 1e-6 of them); the margin
+// allows 1e-5 of each. Values below 1e17 keep every square of the tests finite; beyond that, and
+// for any value that is not finite, nothing is excluded.
+class DiscReach {
+public:
+	explicit DiscReach(const PlanarSweep &p_sweep) {
+		const PlanarVector end = p_sweep.origin + p_sweep.motion;
+		path_lo = { std::min(p_sweep.origin.x, end.x), std::min(p_sweep.origin.z, end.z) };
+		path_hi = { std::max(p_sweep.origin.x, end.x), std::max(p_sweep.origin.z, end.z) };
+		const float extent = std::max(std::fabs(p_sweep.motion.x), std::fabs(p_sweep.motion.z));
+		const float size = std::max({ std::fabs(path_lo.x), std::fabs(path_lo.z), std::fabs(path_hi.x), std::fabs(path_hi.z) });
+		const double margin = 2.0 * (p_sweep.radius + extent) + 1e-5 * size;
+		if (p_sweep.radius >= 0.0 && margin < LIMIT && size < LIMIT && is_finite(end) && is_finite(p_sweep.origin)) {
+			reach = static_cast<float>(margin) * (1.0f + 1e-6f); // rounded up
+		}
+	}
+
+	bool excludes_edge(PlanarVector p_a, PlanarVector p_b) const {
+		const float size = std::fabs(p_b.x - p_a.x) + std::fabs(p_b.z - p_a.z);
+		return excludes_box({ std::min(p_a.x, p_b.x), std::min(p_a.z, p_b.z) }, { std::max(p_a.x, p_b.x), std::max(p_a.z, p_b.z) }, size);
+	}
+
+	bool excludes_triangle(PlanarVector p_a, PlanarVector p_b, PlanarVector p_c) const {
+		const float size = (std::fabs(p_b.x - p_a.x) + std::fabs(p_c.x - p_a.x)) + (std::fabs(p_b.z - p_a.z) + std::fabs(p_c.z - p_a.z));
+		const PlanarVector lo{ std::min(std::min(p_a.x, p_b.x), p_c.x), std::min(std::min(p_a.z, p_b.z), p_c.z) };
+		const PlanarVector hi{ std::max(std::max(p_a.x, p_b.x), p_c.x), std::max(std::max(p_a.z, p_b.z), p_c.z) };
+		return excludes_box(lo, hi, size);
+	}
+
+	// The rectangle with opposite corners p_a and p_b.
+	bool excludes_rectangle(PlanarVector p_a, PlanarVector p_b) const { return excludes_edge(p_a, p_b); }
+
+private:
+	static constexpr float LIMIT = 1e17f;
+
+	// p_size: at least the box's width plus its depth, and not finite when a corner is not.
+	bool excludes_box(PlanarVector p_lo, PlanarVector p_hi, float p_size) const {
+		if (!(p_size < LIMIT)) {
+			return false;
+		}
+		const float gap = std::max(std::max(p_lo.x - path_hi.x, path_lo.x - p_hi.x), std::max(p_lo.z - path_hi.z, path_lo.z - p_hi.z));
+		return gap > reach + 1e-5f * p_size && gap < LIMIT;
+	}
+
+	PlanarVector path_lo;
+	PlanarVector path_hi;
+	float reach = std::numeric_limits<float>::infinity(); // nothing is excluded
+};
 
 } // namespace ostrel::kernel

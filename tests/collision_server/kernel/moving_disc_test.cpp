@@ -235,6 +235,74 @@ TEST(moving_disc, contact_with_an_edge_takes_the_earlier_end_point) {
 	EXPECT_LT(contact.t, disc_contact_with_point(sweep, WEST, 1.0).t);
 }
 
+TEST(moving_disc, reach_excludes_distant_edges_only) {
+	const DiscReach reach(sweep_of({ 0, 0 }, { 2, 0 }, 0.5));
+	EXPECT_TRUE(reach.excludes_edge({ 100, -1 }, { 100, 1 }));
+	EXPECT_TRUE(reach.excludes_edge({ -1, -50 }, { 3, -50 }));
+	EXPECT_FALSE(reach.excludes_edge({ 4, -1 }, { 4, 1 })); // within 2 (r + |d|) of the path
+	EXPECT_FALSE(reach.excludes_edge({ 100, -1 }, { 100, NaN }));
+	EXPECT_FALSE(reach.excludes_edge({ 2e17f, -1 }, { 2e17f, 1 })); // too far for the tests' squares
+	EXPECT_FALSE(DiscReach(sweep_of({ 0, 0 }, { 2, 0 }, double(NaN))).excludes_edge({ 100, -1 }, { 100, 1 }));
+	EXPECT_FALSE(DiscReach(sweep_of({ 0, 0 }, { 2, 0 }, -0.5)).excludes_edge({ 100, -1 }, { 100, 1 }));
+	EXPECT_FALSE(DiscReach(sweep_of({ 0, 0 }, { 3e38f, 0 }, 0.5)).excludes_edge({ -100, -1 }, { -100, 1 }));
+	EXPECT_TRUE(reach.excludes_triangle({ 100, -1 }, { 100, 1 }, { 101, 0 }));
+	EXPECT_FALSE(reach.excludes_triangle({ 100, -1 }, { 100, 1 }, { 1, 0 })); // one corner on the path
+	EXPECT_FALSE(reach.excludes_triangle({ 100, -1 }, { 100, 1 }, { NaN, 0 }));
+	EXPECT_TRUE(reach.excludes_rectangle({ 100, -1 }, { 101, 1 }));
+	EXPECT_FALSE(reach.excludes_rectangle({ 100, -1 }, { -1, 1 })); // reaching over the path
+}
+
+// The edge meets nothing and leaves the flag as it was.
+testing::AssertionResult meets_nothing(const PlanarSweep &p_sweep, PlanarVector p_a, PlanarVector p_b) {
+	if (disc_path_crosses_edge(p_sweep, p_a, p_b)) {
+		return testing::AssertionFailure() << "the path crosses the edge";
+	}
+	PlanarSweep contact_sweep = p_sweep;
+	if (disc_contact_with_edge(contact_sweep, p_a, p_b).hit || !contact_sweep.all_finite) {
+		return testing::AssertionFailure() << "the disc touches the edge or clears the flag";
+	}
+	return testing::AssertionSuccess();
+}
+
+// Edges and triangles just beyond the reach, at every scale of coordinates, motions and edge
+// lengths: the tests must find nothing there and keep the flag, as the cull assumes.
+TEST(moving_disc, what_the_reach_excludes_meets_nothing) {
+	std::mt19937 random(1309);
+	auto uniform = [&](float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(random); };
+	auto scale = [&](int p_lo, int p_hi) { return std::ldexp(1.0f, p_lo + int(random() % uint32_t(p_hi - p_lo + 1))); };
+	auto toward = [&](PlanarVector p_from, double p_length) {
+		const double direction = uniform(0, 6.2831853f);
+		return PlanarVector{ float(p_from.x + p_length * std::cos(direction)), float(p_from.z + p_length * std::sin(direction)) };
+	};
+	int excluded_edges = 0;
+	int excluded_triangles = 0;
+	for (int i = 0; i < 100000; i++) {
+		const float size = scale(-8, 56);
+		const PlanarVector origin{ uniform(-1, 1) * size, uniform(-1, 1) * size };
+		const float extent = scale(-30, 20);
+		const PlanarSweep sweep = sweep_of(origin, { uniform(-1, 1) * extent, uniform(-1, 1) * extent }, double(uniform(0, 1) * scale(-20, 20)));
+		const DiscReach reach(sweep);
+		// Corners whose nearest lies about one reach away from the start, in any direction.
+		const double margin = 2.0 * (sweep.radius + extent) + 1e-5 * (std::fabs(origin.x) + std::fabs(origin.z) + extent);
+		const PlanarVector a = toward(origin, margin * double(uniform(0.9f, 1.5f)) + 2.0 * extent);
+		const PlanarVector b = toward(a, margin * double(scale(-10, 16)));
+		const PlanarVector c = toward(a, margin * double(scale(-10, 16)));
+		SCOPED_TRACE(testing::Message() << "case " << i);
+		if (reach.excludes_edge(a, b)) {
+			excluded_edges++;
+			ASSERT_TRUE(meets_nothing(sweep, a, b));
+		}
+		if (reach.excludes_triangle(a, b, c)) {
+			excluded_triangles++;
+			ASSERT_TRUE(meets_nothing(sweep, a, b));
+			ASSERT_TRUE(meets_nothing(sweep, b, c));
+			ASSERT_TRUE(meets_nothing(sweep, c, a));
+		}
+	}
+	EXPECT_GT(excluded_edges, 10000);
+	EXPECT_GT(excluded_triangles, 5000);
+}
+
 // Random sweeps, points and edges, in regimes that reach the rules' boundaries.
 class RandomDiscs {
 public:
