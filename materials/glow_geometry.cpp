@@ -1,6 +1,7 @@
 #include "glow_geometry.hpp"
 
 #include "metadata.hpp"
+#include "script_containers.hpp"
 
 #include <godot_cpp/classes/mesh.hpp>
 #include <godot_cpp/classes/node3d.hpp>
@@ -84,10 +85,10 @@ enum class ItemReading {
 };
 
 ItemReading read_item(const GlowKeys &p_keys, const Variant &p_element, GlowItem &r_item) {
-	if (p_element.get_type() != Variant::DICTIONARY) {
+	// The item is read with String keys and may be marked as culled.
+	if (!as_text_keyed(p_element, r_item.item) || !takes_text_entries(r_item.item)) {
 		return ItemReading::REFUSED;
 	}
-	r_item.item = p_element;
 	const WeakRef *weak = Object::cast_to<WeakRef>(live_object(r_item.item.get(p_keys.binding, Variant())));
 	if (weak == nullptr || !has_no_script(*weak)) {
 		return ItemReading::REFUSED;
@@ -229,9 +230,9 @@ Basis axis_angle_basis(const Vector3 &p_axis, float p_angle) {
 }
 
 Variant build_glow_geometry(const Array &p_items, const Dictionary &p_definition, const GlowView &p_view) {
-	const GlowKeys keys;
+	const GlowKeys keys{};
 	GlowDefinition definition;
-	if (!read_definition(keys, p_definition, definition)) {
+	if (!takes_text_keys(p_definition) || !read_definition(keys, p_definition, definition)) {
 		return Variant();
 	}
 	const int64_t item_count = p_items.size();

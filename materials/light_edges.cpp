@@ -1,6 +1,7 @@
 #include "light_edges.hpp"
 
 #include "projection_culling.hpp"
+#include "script_containers.hpp"
 
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/string.hpp>
@@ -28,7 +29,7 @@ struct LightEdgeKeys {
 
 struct LightEdgeContext {
 	const LightEdgePass &pass;
-	const LightEdgeKeys keys;
+	const LightEdgeKeys keys{};
 	PlaneList planes;
 };
 
@@ -76,10 +77,10 @@ std::optional<bool> other_light_edge_visible(const LightEdgeContext &p_context, 
 
 EdgeOutcome prepare_light_edge(const LightEdgeContext &p_context, const Variant &p_element) {
 	const LightEdgeKeys &keys = p_context.keys;
-	if (p_element.get_type() != Variant::DICTIONARY) {
+	Dictionary entry;
+	if (!as_text_keyed(p_element, entry) || !takes_text_entries(entry)) {
 		return EdgeOutcome::LEFT_TO_SCRIPT;
 	}
-	Dictionary entry = p_element;
 	const Variant character = entry.get(keys.character, false);
 	const Variant visible = entry.get(keys.visible, Variant());
 	if (character.get_type() != Variant::BOOL || visible.get_type() != Variant::BOOL) {

@@ -2,6 +2,7 @@
 
 #include "binding_keys.hpp"
 #include "metadata.hpp"
+#include "script_containers.hpp"
 
 #include <godot_cpp/classes/random_number_generator.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
@@ -167,7 +168,7 @@ Variant prepare_particle_birth(const BindingKeys &p_keys, const Dictionary &p_de
 		return Variant();
 	}
 	ParticleDefinition definition;
-	if (!read_definition(p_keys, p_definition, definition)) {
+	if (!takes_text_keys(p_definition) || !read_definition(p_keys, p_definition, definition)) {
 		return Variant();
 	}
 

@@ -2,6 +2,7 @@
 
 #include "metadata.hpp"
 #include "projection_culling.hpp"
+#include "script_containers.hpp"
 
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/node3d.hpp>
@@ -21,13 +22,13 @@ struct EmitterNames {
 	const StringName ground_emitter = StringName("mirn_ground_emitter");
 	const StringName points = StringName("mirn_points");
 	const StringName tag_name = StringName("mirn_tag_name");
-	const CullingBoundsNames culling;
+	const CullingBoundsNames culling{};
 	const String particle_prefix = String("PARTICLE");
 };
 
 struct ScanContext {
 	const EmitterScan &scan;
-	const EmitterNames names;
+	const EmitterNames names{};
 	PlaneList planes;
 	bool may_cull = false;
 	Array models;
@@ -37,6 +38,9 @@ struct ScanContext {
 // Whether a typed models Array can hold an emitter node: its elements must be objects of the
 // class Node3D or of one it derives from.
 bool takes_emitter_nodes(const Array &p_models) {
+	if (p_models.is_read_only()) {
+		return false;
+	}
 	if (!p_models.is_typed()) {
 		return true;
 	}

@@ -58,7 +58,7 @@ Variant prop_onscreen(Node3D *p_node, const Array &p_planes) {
 	if (!p_node->is_visible_in_tree() || !p_node->is_inside_tree()) {
 		return false;
 	}
-	const CullingBoundsNames names;
+	const CullingBoundsNames names{};
 	const Variant bounds = culling_bounds(*p_node, names);
 	if (bounds.get_type() != Variant::AABB) {
 		return Variant();

@@ -2,6 +2,7 @@
 
 #include "metadata.hpp"
 #include "projection_culling.hpp"
+#include "script_containers.hpp"
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/weak_ref.hpp>
@@ -40,7 +41,7 @@ struct PropKeys {
 	const StringName actor_lighting = StringName("mirn_actor_lighting");
 	const StringName local_diffuse = StringName("mirn_local_diffuse");
 	const StringName light_pool_state = StringName("mirn_light_pool_state");
-	const CullingBoundsNames culling;
+	const CullingBoundsNames culling{};
 
 	// Defaults of the description's entries; never written through.
 	const Variant no_light = Dictionary();
@@ -50,10 +51,12 @@ struct PropKeys {
 // Everything one call shares: its arguments, keys and the plane lists read once.
 struct PropPassContext {
 	const PropPass &pass;
-	const PropKeys keys;
+	const PropKeys keys{};
 	PlaneList planes;
 	PlaneList shadow_planes;
 	bool draw_ids_take_ids = true;
+	bool pools_take_ids = true; // the pools are looked up by instance id
+	bool pools_take_entries = true; // new pool entries land in them
 };
 
 // What a record says of its prop, in either of its two forms.
@@ -98,14 +101,13 @@ bool read_projection(const PropKeys &p_keys, const Dictionary &p_record, const A
 
 // The description form: the record's "description" Dictionary, with defaults for its entries.
 bool read_description(const PropKeys &p_keys, const Dictionary &p_record, PropDescription &r_prop) {
-	const Variant value = p_record.get(p_keys.description, Variant());
-	if (value.get_type() != Variant::DICTIONARY) {
+	Dictionary description;
+	if (!as_text_keyed(p_record.get(p_keys.description, Variant()), description)) {
 		return false;
 	}
 	if (!read_local(p_keys, p_record, r_prop)) {
 		return false;
 	}
-	const Dictionary description = value;
 	return take_flags(description.get(p_keys.light, p_keys.no_light), description.get(p_keys.shadow, true), description.get(p_keys.structural, false), r_prop);
 }
 
@@ -122,28 +124,34 @@ bool read_prop(const PropPassContext &p_context, const Dictionary &p_record, Pro
 }
 
 // The pool entry and metadata state a prop with a light updates; false when either is malformed.
-bool read_light_state(const PropPassContext &p_context, const Node3D &p_target, const Variant &p_id, const Dictionary &p_light, Variant &r_pool_entry, Variant &r_state) {
+bool read_light_state(const PropPassContext &p_context, const Node3D &p_target, const Variant &p_id, const Variant &p_light, Variant &r_pool_entry, Variant &r_state) {
 	const PropKeys &keys = p_context.keys;
-	if (!p_light.has(keys.path) || !p_context.draw_ids_take_ids) {
+	Dictionary light;
+	if (!as_text_keyed(p_light, light) || !light.has(keys.path) || !p_context.draw_ids_take_ids || !p_context.pools_take_ids) {
 		return false;
 	}
 	r_pool_entry = p_context.pass.pools.get(p_id, Variant());
-	if (r_pool_entry.get_type() == Variant::NIL ? p_context.pass.pools.has(p_id) : r_pool_entry.get_type() != Variant::DICTIONARY) {
+	if (r_pool_entry.get_type() == Variant::NIL) {
+		// A new entry goes into the pools, which must take it.
+		if (p_context.pass.pools.has(p_id) || !p_context.pools_take_entries) {
+			return false;
+		}
+	} else if (r_pool_entry.get_type() != Variant::DICTIONARY || !takes_text_entries(r_pool_entry)) {
 		return false;
 	}
 	if (!p_target.has_meta(keys.light_pool_state)) {
 		return true;
 	}
 	r_state = p_target.get_meta(keys.light_pool_state);
-	if (r_state.get_type() != Variant::DICTIONARY) {
+	Dictionary state;
+	if (!as_text_keyed(r_state, state)) {
 		return false;
 	}
-	const Dictionary state = r_state;
 	return state.has(keys.phase) && state.has(keys.angle) && state.has(keys.scale);
 }
 
 // Brings the prop's pool entry up to date, creating it when the pools lack one.
-void update_pool_entry(const PropPassContext &p_context, const Variant &p_id, const Variant &p_pool_entry, const Variant &p_state, const Dictionary &p_light, const Vector3 &p_position, bool p_onscreen) {
+void update_pool_entry(const PropPassContext &p_context, const Variant &p_id, const Variant &p_pool_entry, const Variant &p_state, const Variant &p_light, const Vector3 &p_position, bool p_onscreen) {
 	const PropKeys &keys = p_context.keys;
 	Dictionary pools = p_context.pass.pools;
 	Dictionary entry;
@@ -166,7 +174,7 @@ void update_pool_entry(const PropPassContext &p_context, const Variant &p_id, co
 		pools[p_id] = entry;
 	}
 	entry[keys.position] = p_position;
-	entry[keys.path] = p_light.get(keys.path, Variant());
+	entry[keys.path] = Dictionary(p_light).get(keys.path, Variant());
 	entry[keys.visible] = p_onscreen;
 	entry[keys.seen] = true;
 	entry[keys.unique] = false;
@@ -185,10 +193,10 @@ enum class PropOutcome {
 PropOutcome prepare_prop(const PropPassContext &p_context, const Variant &p_element) {
 	const PropPass &pass = p_context.pass;
 	const PropKeys &keys = p_context.keys;
-	if (p_element.get_type() != Variant::DICTIONARY) {
+	Dictionary record;
+	if (!as_text_keyed(p_element, record)) {
 		return PropOutcome::LEFT_TO_SCRIPT;
 	}
-	Dictionary record = p_element;
 	const WeakRef *weak = Object::cast_to<WeakRef>(live_object(record.get(keys.node, Variant())));
 	if (weak == nullptr || !has_no_script(*weak)) {
 		return PropOutcome::LEFT_TO_SCRIPT;
@@ -240,6 +248,10 @@ PropOutcome prepare_prop(const PropPassContext &p_context, const Variant &p_elem
 	} else if (has_light) {
 		position = target->get_global_position();
 	}
+	// The record's colour is written only for a prop on screen, into a record that takes it.
+	if (onscreen && !takes_text_entries(record)) {
+		return PropOutcome::LEFT_TO_SCRIPT;
+	}
 
 	target->set_meta(keys.prop_onscreen, onscreen);
 	target->set_meta(keys.actor_lighting, true);
@@ -275,9 +287,11 @@ int64_t prepare_props(const PropPass &p_pass) {
 		}
 	}
 	// Instance ids are 64-bit: a typed Array of anything but ints cannot hold them.
-	if (p_pass.draw_ids != nullptr && p_pass.draw_ids->is_typed()) {
-		context.draw_ids_take_ids = p_pass.draw_ids->get_typed_builtin() == Variant::INT;
+	if (p_pass.draw_ids != nullptr) {
+		context.draw_ids_take_ids = takes_appends(*p_pass.draw_ids, Variant::INT);
 	}
+	context.pools_take_ids = typed_slot_takes(int64_t(p_pass.pools.get_typed_key_builtin()), Variant::INT);
+	context.pools_take_entries = !p_pass.pools.is_read_only() && typed_slot_takes(int64_t(p_pass.pools.get_typed_value_builtin()), Variant::DICTIONARY);
 
 	for (int64_t i = p_pass.start; i < count; i++) {
 		if (prepare_prop(context, p_pass.records[i]) == PropOutcome::LEFT_TO_SCRIPT) {
