@@ -1,20 +1,27 @@
 #include "material_binding.hpp"
 
 #include "glow_geometry.hpp"
+#include "alpha_composition.hpp"
+#include "character_resources.hpp"
 #include "instance_parameter_binding.hpp"
 #include "item_preparation.hpp"
 #include "light_edges.hpp"
 #include "material_walk.hpp"
 #include "particle_birth.hpp"
 #include "particle_emitter_scan.hpp"
+#include "morph_normals.hpp"
+#include "morph_targets.hpp"
+#include "pose_rows.hpp"
 #include "projection_culling.hpp"
 #include "projection_mirrors.hpp"
 #include "projection_snapshot.hpp"
 #include "prop_preparation.hpp"
+#include "recipe_pose.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/random_number_generator.hpp>
+#include <godot_cpp/classes/skeleton3d.hpp>
 #include <godot_cpp/core/memory.hpp>
 
 using namespace godot;
@@ -22,6 +29,8 @@ using namespace godot;
 namespace ostrel {
 
 void OstrelMaterialBinding::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("compose_rgba8_alpha", "image", "mask", "pixel_count", "mask_stride", "green_offset"), &OstrelMaterialBinding::compose_rgba8_alpha);
+	ClassDB::bind_method(D_METHOD("regenerate_character_resources", "core", "delta", "town"), &OstrelMaterialBinding::regenerate_character_resources);
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
 	ClassDB::bind_method(D_METHOD("prepare_particle_birth", "definition", "random", "transform", "scale", "velocity_bonus", "blood"), &OstrelMaterialBinding::prepare_particle_birth);
@@ -39,7 +48,20 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("prepare_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_projection_items);
 	ClassDB::bind_method(D_METHOD("prepare_owned_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_owned_projection_items);
 	ClassDB::bind_method(D_METHOD("prepare_projection_light_edges", "states", "planes", "flicker", "padding", "start"), &OstrelMaterialBinding::prepare_projection_light_edges);
+	ClassDB::bind_method(D_METHOD("pack_pose_rows", "previous", "updates"), &OstrelMaterialBinding::pack_pose_rows);
+	ClassDB::bind_method(D_METHOD("snapshot_recipe_pose", "bones", "record"), &OstrelMaterialBinding::snapshot_recipe_pose);
+	ClassDB::bind_method(D_METHOD("encode_morph_buffer", "positions", "normals"), &OstrelMaterialBinding::encode_morph_buffer);
+	ClassDB::bind_method(D_METHOD("deform_morph", "input"), &OstrelMaterialBinding::deform_morph);
+	ClassDB::bind_method(D_METHOD("snapshot_morph", "weights", "frames", "normals"), &OstrelMaterialBinding::snapshot_morph);
 	ClassDB::bind_method(D_METHOD("build_glow_geometry", "items", "definition", "frustum", "camera_basis", "alpha_fade"), &OstrelMaterialBinding::build_glow_geometry);
+}
+
+PackedByteArray OstrelMaterialBinding::compose_rgba8_alpha(const PackedByteArray &p_image, const PackedByteArray &p_mask, int64_t p_pixel_count, int64_t p_mask_stride, int64_t p_green_offset) const {
+	return ostrel::compose_rgba8_alpha(p_image, p_mask, p_pixel_count, p_mask_stride, p_green_offset);
+}
+
+int32_t OstrelMaterialBinding::regenerate_character_resources(Object *p_core, double p_delta, bool p_town) {
+	return regenerate_resources(keys, p_core, p_delta, p_town);
 }
 
 bool OstrelMaterialBinding::try_bind(MeshInstance3D *p_node, const Dictionary &p_bound, bool p_actor, const Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit) {
@@ -126,6 +148,26 @@ int64_t OstrelMaterialBinding::prepare_projection_light_edges(const Array &p_sta
 
 Variant OstrelMaterialBinding::build_glow_geometry(const Array &p_items, const Dictionary &p_definition, const AABB &p_frustum, const Basis &p_camera_basis, bool p_alpha_fade) {
 	return ostrel::build_glow_geometry(p_items, p_definition, GlowView{ p_frustum, p_camera_basis, p_alpha_fade });
+}
+
+Variant OstrelMaterialBinding::pack_pose_rows(const PackedFloat32Array &p_previous, const Array &p_updates) {
+	return ostrel::pack_pose_rows(p_previous, p_updates);
+}
+
+Variant OstrelMaterialBinding::snapshot_recipe_pose(Skeleton3D *p_bones, const Dictionary &p_record) {
+	return ostrel::snapshot_recipe_pose(keys, p_bones, p_record);
+}
+
+Variant OstrelMaterialBinding::encode_morph_buffer(const PackedVector3Array &p_positions, const PackedVector3Array &p_normals) const {
+	return ostrel::encode_morph_buffer(p_positions, p_normals);
+}
+
+Variant OstrelMaterialBinding::deform_morph(const Dictionary &p_input) const {
+	return ostrel::deform_morph(p_input);
+}
+
+Variant OstrelMaterialBinding::snapshot_morph(const Dictionary &p_weights, const Array &p_frames, const Array &p_normals) const {
+	return ostrel::snapshot_morph(p_weights, p_frames, p_normals);
 }
 
 } // namespace ostrel
