@@ -3,6 +3,7 @@
 #include "glow_geometry.hpp"
 #include "alpha_composition.hpp"
 #include "character_resources.hpp"
+#include "fog_of_war.hpp"
 #include "instance_parameter_binding.hpp"
 #include "item_preparation.hpp"
 #include "light_edges.hpp"
@@ -17,6 +18,8 @@
 #include "projection_snapshot.hpp"
 #include "prop_preparation.hpp"
 #include "recipe_pose.hpp"
+#include "render_source_masks.hpp"
+#include "scene_commands.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
@@ -53,6 +56,10 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("encode_morph_buffer", "positions", "normals"), &OstrelMaterialBinding::encode_morph_buffer);
 	ClassDB::bind_method(D_METHOD("deform_morph", "input"), &OstrelMaterialBinding::deform_morph);
 	ClassDB::bind_method(D_METHOD("snapshot_morph", "weights", "frames", "normals"), &OstrelMaterialBinding::snapshot_morph);
+	ClassDB::bind_method(D_METHOD("sync_scene_copies", "commands", "view", "debug_unlit", "serial"), &OstrelMaterialBinding::sync_scene_copies);
+	ClassDB::bind_method(D_METHOD("prepare_scene_commands", "records", "kind", "depth", "blend", "layer", "priority", "draws", "commands", "start"), &OstrelMaterialBinding::prepare_scene_commands);
+	ClassDB::bind_method(D_METHOD("mask_render_sources", "nodes", "ends", "hidden", "boundaries", "start", "respect_boundaries"), &OstrelMaterialBinding::mask_render_sources);
+	ClassDB::bind_method(D_METHOD("advance_fog", "packet", "fog", "dimensions", "size", "rebuild", "attenuation"), &OstrelMaterialBinding::advance_fog);
 	ClassDB::bind_method(D_METHOD("build_glow_geometry", "items", "definition", "frustum", "camera_basis", "alpha_fade"), &OstrelMaterialBinding::build_glow_geometry);
 }
 
@@ -150,6 +157,18 @@ Variant OstrelMaterialBinding::build_glow_geometry(const Array &p_items, const D
 	return ostrel::build_glow_geometry(p_items, p_definition, GlowView{ p_frustum, p_camera_basis, p_alpha_fade });
 }
 
+void OstrelMaterialBinding::sync_scene_copies(const Array &p_commands, const Transform3D &p_view, bool p_debug_unlit, int64_t p_serial) {
+	ostrel::sync_scene_copies(keys, p_commands, p_view, p_debug_unlit, p_serial);
+}
+
+int64_t OstrelMaterialBinding::prepare_scene_commands(const Array &p_records, const String &p_kind, bool p_depth, const String &p_blend, int64_t p_layer, int64_t p_priority, const Array &p_draws, const Array &p_commands, int64_t p_start) {
+	return ostrel::prepare_scene_commands(keys, p_records, ScenePass{ p_kind, p_depth, p_blend, p_layer, p_priority }, p_draws, p_commands, p_start);
+}
+
+int64_t OstrelMaterialBinding::mask_render_sources(const Array &p_nodes, const PackedInt32Array &p_ends, const Dictionary &p_hidden, const Dictionary &p_boundaries, int64_t p_start, bool p_respect_boundaries) {
+	return ostrel::mask_render_sources(keys, p_nodes, p_ends, p_hidden, p_boundaries, p_start, p_respect_boundaries);
+}
+
 Variant OstrelMaterialBinding::pack_pose_rows(const PackedFloat32Array &p_previous, const Array &p_updates) {
 	return ostrel::pack_pose_rows(p_previous, p_updates);
 }
@@ -168,6 +187,10 @@ Variant OstrelMaterialBinding::deform_morph(const Dictionary &p_input) const {
 
 Variant OstrelMaterialBinding::snapshot_morph(const Dictionary &p_weights, const Array &p_frames, const Array &p_normals) const {
 	return ostrel::snapshot_morph(p_weights, p_frames, p_normals);
+}
+
+Dictionary OstrelMaterialBinding::advance_fog(const Dictionary &p_packet, const PackedByteArray &p_fog, const Vector2i &p_dimensions, const Vector2i &p_size, bool p_rebuild, double p_attenuation) {
+	return ostrel::advance_fog(p_packet, p_fog, p_dimensions, p_size, p_rebuild, p_attenuation);
 }
 
 } // namespace ostrel
