@@ -288,10 +288,13 @@ int64_t prepare_props(const PropPass &p_pass) {
 	}
 	// Instance ids are 64-bit: a typed Array of anything but ints cannot hold them.
 	if (p_pass.draw_ids != nullptr) {
-		context.draw_ids_take_ids = takes_appends(*p_pass.draw_ids, Variant::INT);
+		const int64_t element_type = int64_t(p_pass.draw_ids->get_typed_builtin());
+		context.draw_ids_take_ids = !p_pass.draw_ids->is_read_only() && (element_type == Variant::NIL || element_type == Variant::INT);
 	}
-	context.pools_take_ids = typed_slot_takes(int64_t(p_pass.pools.get_typed_key_builtin()), Variant::INT);
-	context.pools_take_entries = !p_pass.pools.is_read_only() && typed_slot_takes(int64_t(p_pass.pools.get_typed_value_builtin()), Variant::DICTIONARY);
+	const int64_t pool_key_type = int64_t(p_pass.pools.get_typed_key_builtin());
+	const int64_t pool_value_type = int64_t(p_pass.pools.get_typed_value_builtin());
+	context.pools_take_ids = pool_key_type == Variant::NIL || pool_key_type == Variant::INT;
+	context.pools_take_entries = !p_pass.pools.is_read_only() && (pool_value_type == Variant::NIL || pool_value_type == Variant::DICTIONARY);
 
 	for (int64_t i = p_pass.start; i < count; i++) {
 		if (prepare_prop(context, p_pass.records[i]) == PropOutcome::LEFT_TO_SCRIPT) {
