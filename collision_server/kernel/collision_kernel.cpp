@@ -28,6 +28,7 @@ void OstrelCollisionKernel::_bind_methods() {
 	// The script API, in binding order. The navigation and planar movement methods are bound
 	// before configure, the item and candidate-index methods after sphere, each with its query.
 	ClassDB::bind_method(D_METHOD("planar_walking_support_indexed", "start", "end", "radius"), &OstrelCollisionKernel::planar_walking_support_indexed);
+	ClassDB::bind_method(D_METHOD("planar_route_clearance_indexed", "support", "collision", "start", "target", "radius"), &OstrelCollisionKernel::planar_route_clearance_indexed);
 	ClassDB::bind_method(D_METHOD("walking_support", "start", "end", "radius", "indices"), &OstrelCollisionKernel::walking_support);
 	ClassDB::bind_method(D_METHOD("planar_walking_support", "start", "end", "radius", "indices"), &OstrelCollisionKernel::walking_support);
 	ClassDB::bind_method(D_METHOD("configure", "faces"), &OstrelCollisionKernel::configure);

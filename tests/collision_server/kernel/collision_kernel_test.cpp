@@ -96,7 +96,7 @@ std::vector<std::string> keys_of(const Dictionary &p_dictionary) {
 TEST_F(kernel_bound, bound_methods_follow_the_script_api_in_order) {
 	// The methods built so far appear in the API's order, each exactly as the API states.
 	EXPECT_THAT(test_host::bound_method_differences("OstrelCollisionKernel", kernel_api(), test_host::TableCoverage::PART_OF_TABLE), testing::IsEmpty());
-	for (const char *built : { "planar_walking_support_indexed", "walking_support", "planar_walking_support", "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" }) {
+	for (const char *built : { "planar_walking_support_indexed", "planar_route_clearance_indexed", "walking_support", "planar_walking_support", "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" }) {
 		EXPECT_TRUE(Engine::method_info("OstrelCollisionKernel", built).has_value()) << built;
 	}
 }
