@@ -15,8 +15,8 @@ inline godot::Variant meta_or_nil(const godot::Object &p_object, const godot::St
 	return p_object.has_meta(p_name) ? p_object.get_meta(p_name) : godot::Variant();
 }
 
-// The live object an engine value holds, or null. Only an OBJECT value counts: godot-cpp's
-// get_validated_object() also looks an integer up as an instance id.
+// The live object an engine value holds, or null. Only an OBJECT value counts: godot-cpp before
+// 4.7 also looked an integer up as an instance id in get_validated_object().
 inline godot::Object *live_object(const godot::Variant &p_value) {
 	return p_value.get_type() == godot::Variant::OBJECT ? p_value.get_validated_object() : nullptr;
 }

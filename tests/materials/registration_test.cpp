@@ -142,18 +142,17 @@ TEST(MaterialsRegistrationTest, ScriptsDriveAWalkThroughTheBoundMethods) {
 		EXPECT_TRUE(test_host::received_notification(binding, Object::NOTIFICATION_POSTINITIALIZE));
 
 		EXPECT_EQ(Engine::call(binding, "try_bind", Variant(), Dictionary(), false, Color(), int64_t(0), 0.25, false), Variant(false));
-		// An object of another class reaches the method as null.
+		// An object of another class fails the call's class check and reaches the method as null.
 		MeshInstance3D *mesh_node = materials_test::bindable_mesh_node(1);
 		Node3D *other = memnew(Node3D);
 		Dictionary bound;
 		materials_test::add_entry(bound, mesh_node, materials_test::nil_cache());
 		materials_test::add_entry(bound, other, materials_test::nil_cache());
-		EXPECT_EQ(Engine::call(binding, "try_bind", other, bound, false, Color(), int64_t(0), 0.25, false), Variant(false));
+		const test_host::CallResult other_class = Engine::try_call(binding, "try_bind", other, bound, false, Color(), int64_t(0), 0.25, false);
+		EXPECT_EQ(other_class.value, Variant(false));
+		EXPECT_EQ(other_class.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
 		EXPECT_EQ(Engine::call(binding, "try_bind", mesh_node, bound, false, Color(), int64_t(0), 0.25, false), Variant(true));
-		// A freed node never reaches the method: the call itself is refused.
-		const Variant freed(mesh_node);
 		memdelete(mesh_node);
-		EXPECT_FALSE(Engine::try_call(binding, "try_bind", freed, bound, false, Color(), int64_t(0), 0.25, false).ok());
 		memdelete(other);
 
 		Dictionary plan;
@@ -180,5 +179,22 @@ TEST(MaterialsRegistrationTest, ScriptsDriveAWalkThroughTheBoundMethods) {
 	EXPECT_EQ(test_host::live_object_count(), live_before);
 	EXPECT_TRUE(log.empty());
 }
+
+#ifndef _WIN32
+// A script that hands try_bind a node it freed makes godot-cpp read the freed node: the stand-in
+// stops the test there, naming the hazard.
+TEST(MaterialsRegistrationDeathTest, AFreedNodeGivenToTryBindIsAUseAfterFree) {
+	Engine engine(ostrel_materials_init);
+	engine.initialize_all();
+	const Variant binding = Engine::create("OstrelMaterialBinding");
+	MeshInstance3D *mesh_node = materials_test::bindable_mesh_node(1);
+	Dictionary bound;
+	materials_test::add_entry(bound, mesh_node, materials_test::nil_cache());
+	const Variant freed(mesh_node);
+	memdelete(mesh_node);
+	EXPECT_DEATH(Engine::try_call(binding, "try_bind", freed, bound, false, Color(), int64_t(0), 0.25, false),
+			"use after free: a freed object reached object parameter 0 .* of OstrelMaterialBinding::try_bind");
+}
+#endif
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "godot_cpp/core/object_id.hpp"
 #include "stand_in/engine_calls.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace godot {
@@ -99,10 +101,33 @@ GDExtensionClassMethodArgumentMetadata MethodBind::get_argument_metadata(int p_a
 
 namespace {
 
-// An object parameter refuses a freed object: the Variant still holds its id, but nothing lives
-// under that id any more.
+// A freed object: the Variant still holds its id, but nothing lives under that id any more.
 bool is_freed_object(const Variant &p_value) {
 	return p_value.get_type() == Variant::OBJECT && p_value.get_validated_object() == nullptr && p_value.operator ObjectID().is_valid();
+}
+
+// godot-cpp casts an object argument through the pointer the Variant holds, so a freed object
+// reaching an object parameter is read after it was freed. Here the test stops instead.
+[[noreturn]] void stop_on_freed_object(const MethodBind &p_bind, int p_argument) {
+	const std::vector<StringName> &names = p_bind.get_argument_names();
+	const String name = size_t(p_argument) < names.size() ? String(names[size_t(p_argument)]) : String();
+	std::fprintf(stderr, "use after free: a freed object reached object parameter %d (%s) of %s::%s, which godot-cpp reads through the freed pointer\n",
+			p_argument, name.utf8().get_data(), String(p_bind.get_instance_class()).utf8().get_data(), String(p_bind.get_name()).utf8().get_data());
+	std::fflush(stderr);
+	std::abort();
+}
+
+// The engine's strict check for one argument, and for an object parameter godot-cpp's class
+// check: null or an object of the parameter's class.
+bool passes_argument_check(const Variant &p_value, const PropertyInfo &p_parameter) {
+	if (!internal::can_convert_strict(p_value.get_type(), p_parameter.type)) {
+		return false;
+	}
+	if (p_parameter.type != Variant::OBJECT || p_parameter.class_name.is_empty()) {
+		return true;
+	}
+	Object *object = p_value.get_validated_object();
+	return object == nullptr || object->is_class(p_parameter.class_name);
 }
 
 } // namespace
@@ -129,16 +154,22 @@ Variant MethodBind::call(Object *p_instance, const Variant **p_args, int p_argco
 	for (int i = 0; i < argument_count; i++) {
 		args[size_t(i)] = i < p_argcount ? p_args[i] : &default_arguments[size_t(i - required)];
 	}
+	// godot-cpp's debug build checks each argument, converts it with the engine's conversion
+	// whether it passed or not, runs the method and only then reports a failed check.
+	GDExtensionCallError argument_error = { GDEXTENSION_CALL_OK, 0, 0 };
 	for (int i = 0; i < argument_count; i++) {
 		const Variant &arg = *args[size_t(i)];
-		const Variant::Type expected = get_argument_info(i).type;
-		const bool freed = expected == Variant::OBJECT && is_freed_object(arg);
-		if (!internal::can_convert_strict(arg.get_type(), expected) || freed) {
-			r_error = { GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, i, int32_t(expected) };
-			return Variant();
+		const PropertyInfo parameter = get_argument_info(i);
+		if (parameter.type == Variant::OBJECT && is_freed_object(arg)) {
+			stop_on_freed_object(*this, i);
+		}
+		if (!passes_argument_check(arg, parameter) && argument_error.error == GDEXTENSION_CALL_OK) {
+			argument_error = { GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, i, int32_t(parameter.type) };
 		}
 	}
-	return invoke(p_instance, args.data());
+	Variant result = invoke(p_instance, args.data());
+	r_error = argument_error;
+	return result;
 }
 
 } // namespace godot

@@ -74,13 +74,9 @@ Variant::Variant(const Object *p_object) {
 Variant::Variant(const ObjectID &p_id) :
 		Variant(int64_t(uint64_t(p_id))) {}
 
-// As in godot-cpp, an INT is taken as an instance id too: callers that want object values only
-// check the type first.
+// Only an OBJECT holds an object: an int is never looked up as an instance id.
 Object *Variant::get_validated_object() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
-	if (type == INT) {
-		return variant_internal::live_instance(uint64_t(_data._int));
-	}
 	if (type != OBJECT || _data._object.object == nullptr) {
 		return nullptr;
 	}

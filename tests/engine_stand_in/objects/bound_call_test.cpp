@@ -1,5 +1,6 @@
-// Calling bound methods with Variants as a script does: argument count and defaults, the
-// engine's strict conversions, object parameters, and results.
+// Calling bound methods with Variants as a script does, through godot-cpp's debug call path:
+// argument count and defaults refused before the method runs, the engine's strict checks reported
+// after it ran on the engine's conversions, object parameters, and results.
 
 #include "test_extension.hpp"
 
@@ -48,47 +49,50 @@ TEST_F(StandInBoundCall, ChecksTheArgumentCountAndFillsDefaults) {
 	EXPECT_EQ(Engine::try_call(Variant(), "add", 1, 2).error.error, GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL);
 }
 
-TEST_F(StandInBoundCall, ConvertsOnlyWhatTheEngineConvertsStrictly) {
+// An argument that fails the strict check still reaches the method, converted with the engine's
+// conversion (a zero, an empty container, a default Color for what does not convert); the call
+// error comes afterwards.
+TEST_F(StandInBoundCall, ChecksStrictlyButRunsOnTheEnginesConversion) {
 	struct Case {
 		const char *method;
 		Variant argument;
 		bool accepted;
-		Variant result;
+		Variant result; // what the method answered
 	};
 	const Case cases[] = {
 		{ "flag", Variant(true), true, Variant(false) },
 		{ "flag", Variant(int64_t(0)), true, Variant(true) },
 		{ "flag", Variant(0.5), true, Variant(false) },
-		{ "flag", Variant("true"), false, Variant() },
-		{ "flag", Variant(), false, Variant() },
+		{ "flag", Variant("true"), false, Variant(false) },
+		{ "flag", Variant(), false, Variant(true) },
 		{ "echo", Variant("any"), true, Variant("any") },
 		{ "echo", Variant(), true, Variant() },
 		{ "length", Variant(Vector3(3, 4, 0)), true, Variant(5.0) },
 		{ "length", Variant(Vector3i(0, 3, 4)), true, Variant(5.0) },
-		{ "length", Variant(Vector2(3, 4)), false, Variant() },
+		{ "length", Variant(Vector2(3, 4)), false, Variant(5.0) },
 		{ "count", Variant(Array()), true, Variant(0) },
 		{ "count", Variant(PackedByteArray()), true, Variant(0) },
-		{ "count", Variant(Dictionary()), false, Variant() },
+		{ "count", Variant(Dictionary()), false, Variant(0) },
 		{ "byte_sum", Variant(Array()), true, Variant(0) },
-		{ "byte_sum", Variant("bytes"), false, Variant() },
+		{ "byte_sum", Variant("bytes"), false, Variant(0) },
 		{ "is_object", Variant(), true, Variant(false) },
-		{ "is_object", Variant(int64_t(1)), false, Variant() },
+		{ "is_object", Variant(int64_t(1)), false, Variant(false) },
 		// A colour parameter also takes an int (RGBA8) and an HTML code.
 		{ "alpha", Variant(Color(1, 1, 1, 0.5f)), true, Variant(0.5) },
 		{ "alpha", Variant(int64_t(0x000000FF)), true, Variant(1.0) },
 		{ "alpha", Variant("#ffffff00"), true, Variant(0.0) },
-		{ "alpha", Variant(1.0), false, Variant() },
-		{ "alpha", Variant(StringName("#fff")), false, Variant() },
+		{ "alpha", Variant(1.0), false, Variant(1.0) },
+		{ "alpha", Variant(StringName("#fff")), false, Variant(1.0) },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.method) + "(" + String(c.argument).utf8().get_data() + ")");
 		CallResult result = Engine::try_call(probe, c.method, c.argument);
 		EXPECT_EQ(result.ok(), c.accepted);
-		if (c.accepted) {
-			EXPECT_EQ(result.value, c.result);
-		} else {
+		EXPECT_EQ(result.value, c.result);
+		if (!c.accepted) {
 			EXPECT_EQ(result.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
 			EXPECT_EQ(result.error.argument, 0);
+			EXPECT_EQ(Engine::call(probe, c.method, c.argument), Variant()); // the script sees no value
 		}
 	}
 }
@@ -103,10 +107,14 @@ TEST_F(StandInBoundCall, NumbersAndNamesConvertAsTheEngineConvertsThem) {
 	bytes.push_back(100);
 	EXPECT_EQ(Engine::call(probe, "byte_sum", bytes), Variant(300));
 
+	// The text converts as the engine converts a String to an int: its to_int().
 	CallResult second_wrong = Engine::try_call(probe, "add", 1, "2");
 	EXPECT_EQ(second_wrong.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
 	EXPECT_EQ(second_wrong.error.argument, 1);
 	EXPECT_EQ(second_wrong.error.expected, int32_t(Variant::INT));
+	EXPECT_EQ(second_wrong.value, Variant(3));
+	// The first failing argument is the one reported.
+	EXPECT_EQ(Engine::try_call(probe, "add", "x", Vector2()).error.argument, 0);
 }
 
 TEST_F(StandInBoundCall, ObjectParametersTakeTheirClassOrNull) {
@@ -115,21 +123,33 @@ TEST_F(StandInBoundCall, ObjectParametersTakeTheirClassOrNull) {
 	Engine::call(other, "bump_again");
 	EXPECT_EQ(Engine::call(other, "get_counter"), Variant(2));
 	EXPECT_EQ(Engine::call(probe, "counter_of", other), Variant(2));
-	EXPECT_EQ(Engine::call(probe, "counter_of", Engine::create("ObjectsTestChild")), Variant(-1));
 	EXPECT_EQ(Engine::call(probe, "counter_of", Variant()), Variant(-1));
 	EXPECT_EQ(Engine::call(probe, "is_object", other), Variant(true));
-
-	Object *plain = memnew(Object);
-	Variant freed = plain;
-	memdelete(plain);
-	CallResult refused = Engine::try_call(probe, "is_object", freed);
-	EXPECT_EQ(refused.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
-	EXPECT_EQ(refused.error.expected, int32_t(Variant::OBJECT));
+	// An object of another class fails the class check and reaches the method as null.
+	CallResult other_class = Engine::try_call(probe, "counter_of", Engine::create("ObjectsTestChild"));
+	EXPECT_EQ(other_class.value, Variant(-1));
+	EXPECT_EQ(other_class.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
+	EXPECT_EQ(other_class.error.expected, int32_t(Variant::OBJECT));
 }
+
+#ifndef _WIN32
+// godot-cpp reads a freed object through the pointer the Variant still holds: the stand-in stops
+// there and names the hazard. A Variant parameter takes the freed object as any other value.
+TEST(StandInBoundCallDeathTest, AFreedObjectReachingAnObjectParameterStopsTheTest) {
+	Engine engine{ objects_test_init };
+	engine.initialize_all();
+	const Variant probe = Engine::create("ObjectsTestProbe");
+	Object *plain = memnew(Object);
+	const Variant freed = plain;
+	memdelete(plain);
+	EXPECT_TRUE(Engine::try_call(probe, "echo", freed).ok());
+	EXPECT_DEATH(Engine::try_call(probe, "is_object", freed), "use after free: a freed object reached object parameter 0 \\(object\\) of ObjectsTestProbe::is_object");
+}
+#endif
 
 TEST_F(StandInBoundCall, RefParametersTakeTheirClassOrNull) {
 	EXPECT_EQ(Engine::call(probe, "holds", Engine::create("ObjectsTestChild")), Variant(true));
-	EXPECT_EQ(Engine::call(probe, "holds", Engine::create("ObjectsTestProbe")), Variant(false));
+	EXPECT_EQ(Engine::try_call(probe, "holds", Engine::create("ObjectsTestProbe")).value, Variant(false));
 	EXPECT_EQ(Engine::call(probe, "holds", Variant()), Variant(false));
 }
 

@@ -116,17 +116,19 @@ TEST(VariantObjectTest, ObjectIdConvertsToAnInt) {
 	EXPECT_EQ(uint64_t(ObjectID(Variant("42"))), 0u);
 }
 
-// godot-cpp validates through the instance id, so an int that is the id of a live object
-// validates to that object; code that accepts object values only must test the type first.
-TEST(VariantObjectTest, AnIntValidatesAsAnInstanceId) {
+// Only an OBJECT validates to an object: the instance id of a live object, held as an int or a
+// float, is a number and nothing more.
+TEST(VariantObjectTest, OnlyAnObjectValidates) {
 	Object *object = memnew(Object);
-	const Variant id = int64_t(object->get_instance_id());
-	EXPECT_EQ(id.get_validated_object(), object);
-	EXPECT_EQ(id.operator Object *(), nullptr);
-	EXPECT_EQ(Variant(int64_t(0)).get_validated_object(), nullptr);
-	EXPECT_EQ(Variant(double(object->get_instance_id())).get_validated_object(), nullptr);
+	const Variant values[] = { Variant(int64_t(object->get_instance_id())), Variant(double(object->get_instance_id())),
+		Variant(int64_t(0)), Variant(String("Object")), Variant() };
+	for (const Variant &value : values) {
+		SCOPED_TRACE(value.stringify().utf8().get_data());
+		EXPECT_EQ(value.get_validated_object(), nullptr);
+		EXPECT_EQ(value.operator Object *(), nullptr);
+	}
+	EXPECT_EQ(Variant(object).get_validated_object(), object);
 	memdelete(object);
-	EXPECT_EQ(id.get_validated_object(), nullptr);
 }
 
 TEST(VariantObjectTest, CallableAndRidValues) {

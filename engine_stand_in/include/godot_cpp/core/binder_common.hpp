@@ -12,8 +12,9 @@
 
 namespace godot {
 
-// A Variant argument as the bound method's parameter type P. The arguments were checked with the
-// engine's strict convertibility before, so each conversion here is one the engine allows.
+// A Variant argument as the bound method's parameter type P, with the engine's conversion (an
+// argument that failed the strict check converts too: a String to an int parameter reads as its
+// to_int(), an unconvertible type as the zero of P).
 template <typename P>
 struct VariantCaster {
 	using Bare = internal::bare_t<P>;

@@ -2,10 +2,13 @@
 
 // A bound method: its name, argument names, types and defaults, and the call a script makes.
 //
-// A script call passes Variants. call() checks them as the engine does before the method runs:
-// the argument count against the parameters and the trailing defaults, then each argument with
-// the engine's strict convertibility to its parameter's type (a freed object is refused for an
-// object parameter); the defaults fill the missing trailing arguments.
+// A script call passes Variants. call() follows godot-cpp's bound-call path in a debug build: too
+// many or too few arguments (after the trailing defaults) are refused before the method runs;
+// each argument is checked with the engine's strict convertibility to its parameter's type (and
+// an object against the parameter's class), but converted with the engine's conversion and the
+// method run even when a check fails, the call error reported afterwards. A freed object reaching
+// an object parameter is read after free inside godot-cpp: the stand-in stops the process there
+// with a message naming the hazard.
 
 #include <godot_cpp/core/binder_common.hpp>
 #include <godot_cpp/core/property_info.hpp>
@@ -79,7 +82,7 @@ public:
 	PropertyInfo get_argument_info(int p_argument) const;
 	GDExtensionClassMethodArgumentMetadata get_argument_metadata(int p_argument) const;
 
-	// The script's call: checks and fills the arguments, then runs the method.
+	// The script's call: checks and fills the arguments, runs the method, reports a failed check.
 	Variant call(Object *p_instance, const Variant **p_args, int p_argcount, GDExtensionCallError &r_error) const;
 };
 

@@ -221,7 +221,7 @@ public:
 
 	bool booleanize() const;
 	String stringify(int p_recursion_count = 0) const;
-	// The held object if it is still alive, else null; an INT is looked up as an instance id.
+	// The held object if it is still alive, else null; null for every type but OBJECT.
 	Object *get_validated_object() const;
 
 	// The engine's container comparison: same type and equal value, NaN matching NaN when

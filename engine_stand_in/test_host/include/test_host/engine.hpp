@@ -81,9 +81,11 @@ public:
 	// by a reference (it dies with the last one); any other instance is the caller's to memdelete.
 	static godot::Variant create(const std::string &p_class, bool p_notify_postinitialize = true);
 
-	// A script's call on the object: its script stub, then its classes' bound methods, with the
-	// engine's argument checks (count, defaults, strict conversions). A failed call answers nil;
-	// try_call also answers the call error.
+	// A script's call on the object: its script stub, then its classes' bound methods, through
+	// godot-cpp's debug call path (see godot_cpp/core/method_bind.hpp). try_call answers what the
+	// method answered and the call error: a wrong count never runs the method, a failed argument
+	// check runs it on the engine's conversions and reports the error after. call answers the value
+	// only for a call without error, nil otherwise, as a script sees no value from a failed call.
 	template <typename... Args>
 	static CallResult try_call(const godot::Variant &p_object, const godot::StringName &p_method, const Args &...p_args) {
 		const godot::Variant args[sizeof...(Args) + 1] = { godot::Variant(p_args)..., godot::Variant() };
@@ -95,7 +97,8 @@ public:
 	}
 	template <typename... Args>
 	static godot::Variant call(const godot::Variant &p_object, const godot::StringName &p_method, const Args &...p_args) {
-		return try_call(p_object, p_method, p_args...).value;
+		CallResult result = try_call(p_object, p_method, p_args...);
+		return result.ok() ? result.value : godot::Variant();
 	}
 	static CallResult call_with(const godot::Variant &p_object, const godot::StringName &p_method, const godot::Variant **p_args, int p_argcount);
 
