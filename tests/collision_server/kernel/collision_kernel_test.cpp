@@ -54,7 +54,7 @@ const std::vector<test_host::ExpectedMethod> &kernel_api() {
 		{ "planar_movement_contact", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT }, { "indices", V::ARRAY }, { "actors", V::ARRAY }, { "items", V::ARRAY } }, V::NIL, true },
 		{ "planar_route_blocked_indexed", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT } }, V::INT, false },
 		{ "planar_walking_support_indexed", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT } }, V::INT, false },
-		{ "planar_route_clearance_indexed", { { "support", V::OBJECT }, { "collision", V::OBJECT }, { "start", V::VECTOR3 }, { "target", V::VECTOR3 }, { "radius", V::FLOAT } }, V::INT, false },
+		{ "planar_route_clearance_indexed", { { "support", V::OBJECT, "Object" }, { "collision", V::OBJECT, "Object" }, { "start", V::VECTOR3 }, { "target", V::VECTOR3 }, { "radius", V::FLOAT } }, V::INT, false },
 		{ "walking_support", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT }, { "indices", V::ARRAY } }, V::BOOL, true },
 		{ "planar_walking_support", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT }, { "indices", V::ARRAY } }, V::BOOL, true },
 		{ "prepare_navigation_route", { { "width", V::INT }, { "height", V::INT }, { "terrain", V::PACKED_INT32_ARRAY }, { "objects", V::PACKED_INT32_ARRAY }, { "origin", V::VECTOR2 }, { "cell_width", V::FLOAT }, { "cells", V::ARRAY }, { "start", V::VECTOR3 }, { "target", V::VECTOR3 } }, V::DICTIONARY, true },
