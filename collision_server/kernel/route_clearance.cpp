@@ -51,12 +51,13 @@ int64_t OstrelCollisionKernel::planar_route_clearance_indexed(Object *p_support,
 	const double start_y = double(start.y);
 
 	// The fast path on the remembered floor face. (A script property may have a getter or setter of
-	// its own, so reading and writing floor_face are callbacks too.)
+	// its own, so reading and writing floor_face are callbacks too.) It makes no allocation.
 	const int64_t remembered = static_cast<int64_t>(p_support->get(support_names.floor_face));
 	if (!callbacks_left_the_call_intact(call)) {
 		return -1;
 	}
-	Dictionary probe;
+	bool probe_from_remembered = false;
+	double remembered_target_height = 0.0;
 	if (faces.contains(remembered) && face_can_carry_the_actor(faces[remembered]) &&
 			ostrel::kernel::segment_inside_face_xz(faces.face_for_update(remembered), start, target, 0.0)) {
 		const bool overlapped = static_cast<bool>(p_support->call(support_names.has_upper_overlap, p_collision, remembered, radius));
@@ -71,16 +72,21 @@ int64_t OstrelCollisionKernel::planar_route_clearance_indexed(Object *p_support,
 				if (ostrel::kernel::segment_inside_face_xz(floor, start, target, radius)) {
 					return route_clearance_from_walls(p_start, p_target, radius);
 				}
-				probe[support_names.position] = Vector3(target.x, float(target_height - radius), target.z);
-				probe[support_names.normal] = ostrel::kernel::to_vector3(floor.normal);
-				probe[support_names.material] = floor.material;
-				probe[support_names.face] = remembered;
+				probe_from_remembered = true;
+				remembered_target_height = target_height;
 			}
 		}
 	}
 
-	// The script's probe of the floor under the target.
-	if (probe.is_empty()) {
+	// The floor under the target: the remembered face near its edge, or the script's probe.
+	Dictionary probe;
+	if (probe_from_remembered) {
+		const CollisionFace &floor = faces[remembered];
+		probe[support_names.position] = Vector3(target.x, float(remembered_target_height - radius), target.z);
+		probe[support_names.normal] = ostrel::kernel::to_vector3(floor.normal);
+		probe[support_names.material] = floor.material;
+		probe[support_names.face] = remembered;
+	} else {
 		const Variant answer = p_support->call(support_names.floor_probe, p_collision, Vector3(target.x, start.y, target.z), radius);
 		if (!callbacks_left_the_call_intact(call)) {
 			return -1;
