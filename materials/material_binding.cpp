@@ -4,6 +4,8 @@
 #include "item_preparation.hpp"
 #include "material_walk.hpp"
 #include "projection_culling.hpp"
+#include "projection_mirrors.hpp"
+#include "projection_snapshot.hpp"
 #include "prop_preparation.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
@@ -17,6 +19,11 @@ namespace ostrel {
 void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
+	ClassDB::bind_method(D_METHOD("sync_projection", "records", "casters", "start"), &OstrelMaterialBinding::sync_projection);
+	ClassDB::bind_method(D_METHOD("sync_world_depth", "records", "start"), &OstrelMaterialBinding::sync_world_depth);
+	ClassDB::bind_method(D_METHOD("validate_projection_chunks", "records"), &OstrelMaterialBinding::validate_projection_chunks);
+	ClassDB::bind_method(D_METHOD("begin_projection_snapshot", "records"), &OstrelMaterialBinding::begin_projection_snapshot);
+	ClassDB::bind_method(D_METHOD("finish_projection_casters", "records", "touched", "keys", "start"), &OstrelMaterialBinding::finish_projection_casters);
 	ClassDB::bind_method(D_METHOD("prop_onscreen", "node", "planes"), &OstrelMaterialBinding::prop_onscreen);
 	ClassDB::bind_method(D_METHOD("prepare_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start"), &OstrelMaterialBinding::prepare_projection_props);
 	ClassDB::bind_method(D_METHOD("ground_occupancy_token", "raw"), &OstrelMaterialBinding::ground_occupancy_token);
@@ -37,6 +44,33 @@ Ref<RefCounted> OstrelMaterialBinding::begin_walk(const Dictionary &p_plan, cons
 		return Ref<RefCounted>();
 	}
 	return Ref<RefCounted>(walk);
+}
+
+int64_t OstrelMaterialBinding::sync_projection(const Array &p_records, bool p_casters, int64_t p_start) {
+	return ostrel::sync_projection(keys, p_records, p_casters, p_start);
+}
+
+int64_t OstrelMaterialBinding::sync_world_depth(const Array &p_records, int64_t p_start) {
+	return ostrel::sync_world_depth(keys, p_records, p_start);
+}
+
+bool OstrelMaterialBinding::validate_projection_chunks(const Array &p_records) {
+	return projection_chunks_match(keys, p_records);
+}
+
+Ref<RefCounted> OstrelMaterialBinding::begin_projection_snapshot(const Array &p_records) {
+	if (!projection_chunks_match(keys, p_records)) {
+		return Ref<RefCounted>();
+	}
+	const Ref<OstrelProjectionSnapshot> snapshot = memnew(OstrelProjectionSnapshot);
+	if (!snapshot->capture_sources(p_records)) {
+		return Ref<RefCounted>();
+	}
+	return Ref<RefCounted>(snapshot);
+}
+
+int64_t OstrelMaterialBinding::finish_projection_casters(const Dictionary &p_records, const Dictionary &p_touched, const Array &p_keys, int64_t p_start) {
+	return ostrel::finish_projection_casters(keys, p_records, p_touched, p_keys, p_start);
 }
 
 Variant OstrelMaterialBinding::prop_onscreen(Node3D *p_node, const Array &p_planes) {

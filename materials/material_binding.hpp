@@ -12,6 +12,7 @@
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
@@ -36,6 +37,11 @@ public:
 
 	bool try_bind(godot::MeshInstance3D *p_node, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit);
 	godot::Ref<godot::RefCounted> begin_walk(const godot::Dictionary &p_plan, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, bool p_visible_only, double p_ambient, bool p_debug_unlit);
+	int64_t sync_projection(const godot::Array &p_records, bool p_casters, int64_t p_start);
+	int64_t sync_world_depth(const godot::Array &p_records, int64_t p_start);
+	bool validate_projection_chunks(const godot::Array &p_records);
+	godot::Ref<godot::RefCounted> begin_projection_snapshot(const godot::Array &p_records);
+	int64_t finish_projection_casters(const godot::Dictionary &p_records, const godot::Dictionary &p_touched, const godot::Array &p_keys, int64_t p_start);
 	godot::Variant prop_onscreen(godot::Node3D *p_node, const godot::Array &p_planes);
 	int64_t prepare_projection_props(const godot::Array &p_records, const godot::Dictionary &p_pools, const godot::Array &p_planes, const godot::Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start);
 	godot::Variant ground_occupancy_token(const godot::Dictionary &p_raw);

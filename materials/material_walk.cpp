@@ -1,5 +1,6 @@
 #include "material_walk.hpp"
 
+#include "live_objects.hpp"
 #include "metadata.hpp"
 
 #include <godot_cpp/classes/mesh.hpp>

@@ -4,6 +4,8 @@
 // printer: the engine prints an error when an entry that is missing is read with a nil default, so
 // such reads ask has_meta first.
 
+#include "live_objects.hpp"
+
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/variant.hpp>
@@ -13,12 +15,6 @@ namespace ostrel {
 // The entry's value, or nil when the object has no entry of that name.
 inline godot::Variant meta_or_nil(const godot::Object &p_object, const godot::StringName &p_name) {
 	return p_object.has_meta(p_name) ? p_object.get_meta(p_name) : godot::Variant();
-}
-
-// The live object an engine value holds, or null. Only an OBJECT value counts: godot-cpp before
-// 4.7 also looked an integer up as an instance id in get_validated_object().
-inline godot::Object *live_object(const godot::Variant &p_value) {
-	return p_value.get_type() == godot::Variant::OBJECT ? p_value.get_validated_object() : nullptr;
 }
 
 inline bool has_no_script(const godot::Object &p_object) {

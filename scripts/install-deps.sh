@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev libsodium-dev
+  libboost-graph-dev  # only for the navigation benchmark's comparison with Boost.Graph
   g++-mingw-w64-x86-64-posix wine64 xvfb xdotool x11-apps
   autoconf automake libtool dpkg-dev
 )

@@ -19,8 +19,11 @@
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/variant.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+#include <godot_cpp/variant/vector2i.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 namespace godot {
@@ -80,7 +83,35 @@ public:
 	OstrelCollisionKernel();
 	~OstrelCollisionKernel() override;
 
+	// Navigation on a terrain grid passed whole with every call (width x height cells, row-major
+	// terrain codes and object counts); the kernel keeps nothing of it.
+
+	// 1 when an actor can walk the segment over free cells, 0 when it is blocked, -1 for refused
+	// arguments.
+	int64_t navigation_segment_clear(int64_t p_width, int64_t p_height, const PackedInt32Array &p_terrain, const PackedInt32Array &p_objects, const Vector2 &p_origin, double p_cell_width, const Vector3 &p_start, const Vector3 &p_end) const;
+	// The grid cells of the square of half-edge p_extent around p_position, as an Array typed to
+	// Vector2i, column by column; nil for refused arguments.
+	Variant navigation_avoidance_cells(int64_t p_width, int64_t p_height, const Vector2 &p_origin, double p_step, double p_extent, const Vector3 &p_position) const;
+	// The waypoints of a cell route from p_start and the target to head for:
+	// {"points", "target"}, or an empty Dictionary for refused arguments.
+	Dictionary prepare_navigation_route(int64_t p_width, int64_t p_height, const PackedInt32Array &p_terrain, const PackedInt32Array &p_objects, const Vector2 &p_origin, double p_cell_width, const Array &p_cells, const Vector3 &p_start, const Vector3 &p_target) const;
+	// The A* cell route from p_first towards p_goal: {"route", "perfect", "valid", "expanded"}, or an
+	// empty Dictionary for refused arguments.
+	Dictionary find_navigation_path(int64_t p_width, int64_t p_height, const PackedInt32Array &p_terrain, const PackedInt32Array &p_objects, const Vector2i &p_first, const Vector2i &p_goal, int64_t p_maximum_steps, bool p_unreachable) const;
+
+	// Whether a disc of p_radius moving on the XZ plane from p_start to p_end runs into an edge of a
+	// listed wall face within the step's heights. A step that cannot be measured (a non-finite point
+	// or motion, a negative or non-finite radius) counts as blocked.
+	bool planar_route_blocked(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const;
+	// The disc's earliest contact with an actor, an item box or a listed wall face: a contact
+	// Dictionary, an empty one when nothing is touched, or nil when the input is refused.
+	Variant planar_movement_contact(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices, const Array &p_actors,
+			const Array &p_items) const;
+	// The same route test among the faces of the candidate index that the step's box covers: -1
+	// refused (a radius not above 0 or not finite, a non-finite point, no candidate list), 1 blocked,
+	// 0 clear.
 	int64_t planar_route_blocked_indexed(const Vector3 &p_start, const Vector3 &p_end, double p_radius);
+
 	// Whether walkable floor carries the disc of the radius for the whole step from start to end,
 	// among the faces of the candidate index: -1 refused, 1 supported, 0 not.
 	int64_t planar_walking_support_indexed(const Vector3 &p_start, const Vector3 &p_end, double p_radius);

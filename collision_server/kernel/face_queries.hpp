@@ -99,18 +99,6 @@ inline Float3 nearest_edge_point(const CollisionFace &p_face, Float3 p_point) {
 	return nearest;
 }
 
-// p_v divided by its length; zero when p_v has a non-finite component or zero length.
-inline Float3 unit_or_zero(Float3 p_v) {
-	if (!is_finite(p_v)) {
-		return {};
-	}
-	const float len = length(p_v);
-	if (len == 0.0f) {
-		return {};
-	}
-	return p_v / len;
-}
-
 // One sphere sweep: the sphere's path, and the best contact found so far. A later interior contact
 // replaces the result when it is not farther; a later edge contact must also have an edge normal
 // that leans further from its face normal (a smaller dot product) than that of every edge contact

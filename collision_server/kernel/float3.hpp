@@ -61,4 +61,16 @@ inline bool is_finite(Float3 p_v) {
 	return std::isfinite(p_v.x) && std::isfinite(p_v.y) && std::isfinite(p_v.z);
 }
 
+// p_v divided by its length; zero when p_v has a non-finite component or zero length.
+inline Float3 unit_or_zero(Float3 p_v) {
+	if (!is_finite(p_v)) {
+		return {};
+	}
+	const float len = length(p_v);
+	if (len == 0.0f) {
+		return {};
+	}
+	return p_v / len;
+}
+
 } // namespace ostrel::kernel

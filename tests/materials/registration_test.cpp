@@ -52,6 +52,13 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 				{ { "plan", Variant::DICTIONARY }, { "bound", Variant::DICTIONARY }, { "actor", Variant::BOOL }, { "local", Variant::COLOR },
 						{ "band", Variant::INT }, { "visible_only", Variant::BOOL }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } },
 				{ Variant::OBJECT, "RefCounted" }, false },
+		{ "sync_projection", { { "records", Variant::ARRAY }, { "casters", Variant::BOOL }, { "start", Variant::INT } }, Variant::INT, false },
+		{ "sync_world_depth", { { "records", Variant::ARRAY }, { "start", Variant::INT } }, Variant::INT, false },
+		{ "validate_projection_chunks", { { "records", Variant::ARRAY } }, Variant::BOOL, false },
+		{ "begin_projection_snapshot", { { "records", Variant::ARRAY } }, { Variant::OBJECT, "RefCounted" }, false },
+		{ "finish_projection_casters",
+				{ { "records", Variant::DICTIONARY }, { "touched", Variant::DICTIONARY }, { "keys", Variant::ARRAY }, { "start", Variant::INT } },
+				Variant::INT, false },
 		{ "prop_onscreen", { { "node", Variant::OBJECT, "Node3D" }, { "planes", Variant::ARRAY } }, Variant::NIL, false },
 		{ "prepare_projection_props", prop_arguments(false), Variant::INT, false },
 		{ "ground_occupancy_token", { { "raw", Variant::DICTIONARY } }, Variant::NIL, false },
@@ -67,7 +74,9 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 		{ "contexts", {}, Variant::DICTIONARY, true },
 		{ "pending", {}, Variant::INT, true },
 	};
-	static const std::vector<test_host::ExpectedMethod> snapshot = {};
+	static const std::vector<test_host::ExpectedMethod> snapshot = {
+		{ "valid", {}, Variant::BOOL, true },
+	};
 	return p_class == "OstrelMaterialBinding" ? binding : p_class == "OstrelMaterialWalk" ? walk : snapshot;
 }
 

@@ -32,6 +32,7 @@
 namespace {
 
 using kernel_test::array_of;
+using kernel_test::keys_of;
 using godot::Array;
 using godot::Color;
 using godot::Dictionary;
@@ -84,19 +85,10 @@ Array two_floors() {
 const Vector3 ABOVE{ 0, 5, 0 };
 const Vector3 BELOW{ 0, -5, 0 };
 
-std::vector<std::string> keys_of(const Dictionary &p_dictionary) {
-	std::vector<std::string> keys;
-	const Array array = p_dictionary.keys();
-	for (int64_t i = 0; i < array.size(); i++) {
-		keys.push_back(String(array[i]).utf8().get_data());
-	}
-	return keys;
-}
-
 TEST_F(kernel_bound, bound_methods_follow_the_script_api_in_order) {
 	// The methods built so far appear in the API's order, each exactly as the API states.
 	EXPECT_THAT(test_host::bound_method_differences("OstrelCollisionKernel", kernel_api(), test_host::TableCoverage::PART_OF_TABLE), testing::IsEmpty());
-	for (const char *built : { "planar_walking_support_indexed", "planar_route_clearance_indexed", "walking_support", "planar_walking_support", "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" }) {
+	for (const char *built : { "navigation_segment_clear", "navigation_avoidance_cells", "planar_route_blocked", "planar_movement_contact", "planar_route_blocked_indexed", "planar_walking_support_indexed", "planar_route_clearance_indexed", "walking_support", "planar_walking_support", "prepare_navigation_route", "find_navigation_path", "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" }) {
 		EXPECT_TRUE(Engine::method_info("OstrelCollisionKernel", built).has_value()) << built;
 	}
 }
