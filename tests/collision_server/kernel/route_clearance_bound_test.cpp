@@ -49,13 +49,13 @@ constexpr double RADIUS = 0.5;
 
 // Faces 0 and 1: a floor at y = 0 over [-20, 20]^2, split along x + z = 0. Face 2: the same outline
 // as face 0 wound the other way (never inside on the XZ plane, though it carries walking). Face 3:
-// a wall standing on x = 30.
+// a wall standing across the floor on x = 5, from z = -5 to 5.
 std::vector<CollisionFace> floor_faces() {
 	std::vector<CollisionFace> faces;
 	faces.push_back(kernel_test::xz_floor_face({ -20, 0, -20 }, { 20, 0, -20 }, { -20, 0, 20 }));
 	faces.push_back(kernel_test::xz_floor_face({ 20, 0, 20 }, { -20, 0, 20 }, { 20, 0, -20 }));
 	faces.push_back(kernel_test::make_face({ -20, 0, -20 }, { -20, 0, 20 }, { 20, 0, -20 }));
-	faces.push_back(kernel_test::xz_floor_face({ 30, 0, -5 }, { 30, 3, -5 }, { 30, 0, 5 }, 1000));
+	faces.push_back(kernel_test::xz_floor_face({ 5, 0, -5 }, { 5, 3, -5 }, { 5, 0, 5 }, 1000));
 	return faces;
 }
 
@@ -174,6 +174,18 @@ TEST_F(kernel_route_clearance, the_fast_path_answers_from_the_walls_without_prob
 	EXPECT_EQ(seen.overlap_arguments[2], Variant(RADIUS));
 	EXPECT_EQ(floor_face(), Variant(int64_t(0))); // not written
 	EXPECT_TRUE(log.empty());
+}
+
+TEST_F(kernel_route_clearance, a_wall_between_start_and_target_blocks_the_step) {
+	remember(1);
+	EXPECT_EQ(clearance(Vector3(3, 0.5f, 0), Vector3(7, 0.5f, 0)), Variant(int64_t(0)));
+	EXPECT_EQ(clearance(Vector3(3, 0.5f, 6), Vector3(7, 0.5f, 6)), Variant(int64_t(1))); // past its end
+	EXPECT_EQ(seen.probe_calls, 0);
+	// The same through the probe.
+	seen.overlap_answer = true;
+	seen.probe_answer = probe_floor(Vector3(7, 0.5f, 0), 1);
+	EXPECT_EQ(clearance(Vector3(3, 0.5f, 0), Vector3(7, 0.5f, 0)), Variant(int64_t(0)));
+	EXPECT_EQ(seen.probe_calls, 1);
 }
 
 TEST_F(kernel_route_clearance, an_overlap_above_the_remembered_face_always_probes) {
@@ -406,7 +418,7 @@ TEST_F(kernel_route_clearance, callbacks_may_query_the_kernel_and_print) {
 	seen.probe_answer = probe_floor(TARGET, 1);
 	seen.during_overlap = [&](Object &) {
 		EXPECT_EQ(Engine::call(kernel, "planar_walking_support_indexed", START, TARGET, RADIUS), Variant(int64_t(1)));
-		EXPECT_EQ(Engine::call(kernel, "candidates", Vector3(-1, -1, -1), Vector3(1, 1, 1)), Variant(array_of({ 0, 1, 2 })));
+		EXPECT_EQ(Engine::call(kernel, "candidates", Vector3(-1, -1, -1), Vector3(1, 1, 1)), Variant(array_of({ 0, 1, 2, 3 })));
 	};
 	seen.during_probe = [&](Object &p_self) {
 		p_self.set("floor_face", int64_t(9));

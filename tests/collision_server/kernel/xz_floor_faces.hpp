@@ -5,10 +5,11 @@
 // measuring s along b - a and t along c - a: inside_edge = b - a, inside_cross = normal x (c - a),
 // inside_det = |(b - a) x (c - a)|.
 
+#include "test_faces.hpp"
+
 #include "kernel/collision_face.hpp"
 #include "kernel/float3.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -28,8 +29,7 @@ inline ostrel::kernel::CollisionFace xz_floor_face(ostrel::kernel::Float3 p_a, o
 	face.b = p_b;
 	face.c = p_c;
 	face.normal = { float(nx / area2), float(ny / area2), float(nz / area2) };
-	face.minimum = { std::min({ p_a.x, p_b.x, p_c.x }), std::min({ p_a.y, p_b.y, p_c.y }), std::min({ p_a.z, p_b.z, p_c.z }) };
-	face.maximum = { std::max({ p_a.x, p_b.x, p_c.x }), std::max({ p_a.y, p_b.y, p_c.y }), std::max({ p_a.z, p_b.z, p_c.z }) };
+	set_box_of_vertices(face);
 	face.inside_edge = e1;
 	face.inside_cross = ostrel::kernel::cross(face.normal, e2);
 	face.inside_det = area2;
