@@ -2,6 +2,7 @@
 
 #include "instance_parameter_cache.hpp"
 #include "metadata.hpp"
+#include "script_containers.hpp"
 
 #include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/mesh.hpp>
@@ -104,15 +105,8 @@ bool find_entry(const BindingKeys &p_keys, const Dictionary &p_bound, const Mesh
 // Whether the entry keeps the new cache Array that a write stores in it. A read-only entry (a
 // script's const) loses it, and a typed one takes no key or value of another type: either way
 // the next call would find the old cache and write the parameters again, every frame.
-bool entry_keeps_cache(const Dictionary &p_entry) {
-	if (p_entry.is_read_only()) {
-		return false;
-	}
-	const int64_t key_type = int64_t(p_entry.get_typed_key_builtin());
-	const int64_t value_type = int64_t(p_entry.get_typed_value_builtin());
-	const bool takes_key = key_type == Variant::NIL || key_type == Variant::STRING_NAME || key_type == Variant::STRING;
-	const bool takes_value = value_type == Variant::NIL || value_type == Variant::ARRAY;
-	return takes_key && takes_value;
+bool entry_keeps_cache(const BindingKeys &p_keys, const Dictionary &p_entry, const Array &p_cache) {
+	return dictionary_takes(p_entry, p_keys.parameters, p_cache);
 }
 
 // The lit flag of every surface with an active material; false when a material refuses.
@@ -189,7 +183,7 @@ bool bind_instance_parameters(const BindingKeys &p_keys, MeshInstance3D *p_node,
 		wanted[0] = Variant(lit_flags[i]);
 		if (!cache_holds(cache, wanted)) {
 			// Only the first write can be refused: the entry does not change in between.
-			if (!entry_keeps_cache(entry)) {
+			if (!entry_keeps_cache(p_keys, entry, cache)) {
 				return false;
 			}
 			write_parameters(p_keys, *p_node, entry, cache, wanted);
