@@ -101,6 +101,20 @@ bool find_entry(const BindingKeys &p_keys, const Dictionary &p_bound, const Mesh
 	return r_cache.size() == INSTANCE_PARAMETER_COUNT;
 }
 
+// Whether the entry keeps the new cache Array that a write stores in it. A read-only entry (a
+// script's const) loses it, and a typed one takes no key or value of another type: either way
+// the next call would find the old cache and write the parameters again, every frame.
+bool entry_keeps_cache(const Dictionary &p_entry) {
+	if (p_entry.is_read_only()) {
+		return false;
+	}
+	const int64_t key_type = int64_t(p_entry.get_typed_key_builtin());
+	const int64_t value_type = int64_t(p_entry.get_typed_value_builtin());
+	const bool takes_key = key_type == Variant::NIL || key_type == Variant::STRING_NAME || key_type == Variant::STRING;
+	const bool takes_value = value_type == Variant::NIL || value_type == Variant::ARRAY;
+	return takes_key && takes_value;
+}
+
 // The lit flag of every surface with an active material; false when a material refuses.
 bool collect_lit_flags(const BindingKeys &p_keys, const MeshInstance3D &p_node, int32_t p_surface_count, int64_t p_band, SurfaceLitFlags &r_flags) {
 	for (int32_t surface = 0; surface < p_surface_count; surface++) {
@@ -174,6 +188,10 @@ bool bind_instance_parameters(const BindingKeys &p_keys, MeshInstance3D *p_node,
 	for (int32_t i = 0; i < lit_flags.size(); i++) {
 		wanted[0] = Variant(lit_flags[i]);
 		if (!cache_holds(cache, wanted)) {
+			// Only the first write can be refused: the entry does not change in between.
+			if (!entry_keeps_cache(entry)) {
+				return false;
+			}
 			write_parameters(p_keys, *p_node, entry, cache, wanted);
 		}
 	}

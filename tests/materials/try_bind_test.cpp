@@ -346,6 +346,59 @@ TEST_F(MaterialsTryBindTest, ManySurfacesAreAllChecked) {
 	}
 }
 
+// A script's const entry is read-only: a new cache stored in it would be lost and every later
+// call would write the parameters again, so a call that must write refuses before writing. A
+// const entry whose cache already holds the values binds, writing nothing. A typed entry that
+// takes the cache Array binds as any other.
+TEST_F(MaterialsTryBindTest, AnEntryThatWouldLoseTheCacheIsRefusedBeforeAnyWrite) {
+	struct Case {
+		const char *name;
+		bool cache_is_current;
+		std::function<Dictionary(const Array &)> make_entry;
+		bool bound;
+		size_t writes;
+	};
+	auto read_only = [](const Array &p_cache) {
+		Dictionary entry;
+		entry[String("parameters")] = p_cache;
+		entry.make_read_only();
+		return entry;
+	};
+	auto typed = [](Variant::Type p_key, Variant::Type p_value) {
+		return [p_key, p_value](const Array &p_cache) {
+			Dictionary entry;
+			entry.set_typed(p_key, StringName(), Variant(), p_value, StringName(), Variant());
+			entry.set(String("parameters"), p_cache);
+			return entry;
+		};
+	};
+	const Case cases[] = {
+		{ "read-only, stale cache", false, read_only, false, 0 },
+		{ "read-only, current cache", true, read_only, true, 0 },
+		{ "typed String to Array", false, typed(Variant::STRING, Variant::ARRAY), true, 6 },
+		{ "typed StringName to any", false, typed(Variant::STRING_NAME, Variant::NIL), true, 6 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		MeshInstance3D *node = add_node(1);
+		const Array cache = c.cache_is_current ? expected_cache(true, false, LOCAL, AMBIENT, false) : nil_cache();
+		entry = c.make_entry(cache);
+		bound[int64_t(node->get_instance_id())] = entry;
+		const Dictionary entry_before = entry.duplicate(true);
+		stand_in::clear_engine_writes();
+
+		EXPECT_EQ(try_bind(node), c.bound);
+		EXPECT_EQ(stand_in::engine_write_count(), c.writes);
+		if (c.writes == 0) {
+			EXPECT_EQ(entry, entry_before);
+			EXPECT_TRUE(same_array(cache_of(entry), cache));
+		} else {
+			EXPECT_EQ(cache_of(entry), expected_cache(true, false, LOCAL, AMBIENT, false));
+		}
+		bound.clear();
+	}
+}
+
 TEST_F(MaterialsTryBindTest, TwoBindingsAnswerAlike) {
 	MeshInstance3D *node = add_node(1);
 	const Ref<ostrel::OstrelMaterialBinding> other = memnew(ostrel::OstrelMaterialBinding);

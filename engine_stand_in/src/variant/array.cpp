@@ -4,6 +4,7 @@
 #include "godot_cpp/core/error_macros.hpp"
 #include "variant_internal.hpp"
 
+#include <string>
 #include <vector>
 
 namespace godot {
@@ -28,7 +29,13 @@ struct Array::Data {
 	std::vector<Variant> elements;
 	Variant::Type typed_builtin = Variant::NIL; // NIL: untyped
 	StringName typed_class_name; // for OBJECT elements: the class they must be of
+	bool read_only = false;
+	Variant read_only_copy; // what operator[] answers on a read-only array: writes to it are lost
 };
+
+bool Array::refuses_write(const char *p_returning) const {
+	return variant_internal::refuses_read_only_write(_p->read_only, "Array", p_returning);
+}
 
 Array::Array() :
 		_p(make_empty<Data>()) {}
@@ -39,44 +46,8 @@ Array::~Array() {
 	_p.reset();
 }
 
-// The engine's element check: a typed array takes its own type, nil for an object type, and the
-// conversions String <-> StringName and int -> float; anything else is refused with an error.
 bool Array::accepts(Variant &r_value, const char *p_operation) const {
-	const Variant::Type wanted = _p->typed_builtin;
-	const Variant::Type given = r_value.get_type();
-	if (wanted == Variant::NIL || (given == Variant::NIL && wanted == Variant::OBJECT)) {
-		return true;
-	}
-	if (given != wanted) {
-		if (wanted == Variant::STRING && given == Variant::STRING_NAME) {
-			r_value = String(r_value);
-		} else if (wanted == Variant::STRING_NAME && given == Variant::STRING) {
-			r_value = StringName(r_value);
-		} else if (wanted == Variant::FLOAT && given == Variant::INT) {
-			r_value = double(r_value);
-		} else {
-			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: false",
-					"Attempted to " + String(p_operation) + " a variable of type '" + Variant::get_type_name(given) +
-							"' into a TypedArray of type '" + Variant::get_type_name(wanted) + "'.");
-			return false;
-		}
-	}
-	if (wanted != Variant::OBJECT || _p->typed_class_name.is_empty()) {
-		return true;
-	}
-	Object *object = r_value.get_validated_object();
-	if (object == nullptr && r_value.operator Object *() != nullptr) {
-		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: false",
-				"Attempted to " + String(p_operation) + " an invalid (previously freed?) object instance into a 'TypedArray'.");
-		return false;
-	}
-	if (object != nullptr && !variant_internal::is_instance_of(object, _p->typed_class_name)) {
-		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: false",
-				"Attempted to " + String(p_operation) + " an object of type '" + variant_internal::class_of(object) +
-						"' into a TypedArray, which does not inherit from '" + String(_p->typed_class_name) + "'.");
-		return false;
-	}
-	return true;
+	return variant_internal::ContainerType{ _p->typed_builtin, _p->typed_class_name, "TypedArray" }.validate(r_value, p_operation);
 }
 
 int64_t Array::size() const {
@@ -91,12 +62,18 @@ bool Array::is_empty() const {
 
 void Array::clear() {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	if (refuses_write(nullptr)) {
+		return;
+	}
 	_p->elements.clear();
 }
 
 // New elements of a typed array start as the zero of its type (nil for objects).
 int64_t Array::resize(int64_t p_size) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	if (refuses_write("ERR_LOCKED")) {
+		return 23; // ERR_LOCKED
+	}
 	if (p_size < 0) {
 		return 31; // ERR_INVALID_PARAMETER
 	}
@@ -112,17 +89,26 @@ void Array::reserve(int64_t p_capacity) {
 	}
 }
 
+// A read-only array answers a copy of the element, so a write through the reference is lost.
 Variant &Array::operator[](int64_t p_index) {
-	if (p_index < 0 || p_index >= size()) {
-		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, size(), "p_index", "_p->array.size()");
+	const stand_in::crossing::EngineSide engine_side;
+	const int64_t count = int64_t(_p->elements.size());
+	if (p_index < 0 || p_index >= count) {
+		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, count, "p_index", "_p->array.size()");
 		return scratch_nil();
+	}
+	if (_p->read_only) {
+		_p->read_only_copy = _p->elements[size_t(p_index)];
+		return _p->read_only_copy;
 	}
 	return _p->elements[size_t(p_index)];
 }
 
 const Variant &Array::operator[](int64_t p_index) const {
-	if (p_index < 0 || p_index >= size()) {
-		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, size(), "p_index", "_p->array.size()");
+	const stand_in::crossing::EngineSide engine_side;
+	const int64_t count = int64_t(_p->elements.size());
+	if (p_index < 0 || p_index >= count) {
+		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, count, "p_index", "_p->array.size()");
 		return scratch_nil();
 	}
 	return _p->elements[size_t(p_index)];
@@ -135,6 +121,9 @@ Variant Array::get(int64_t p_index) const {
 
 void Array::set(int64_t p_index, const Variant &p_value) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	if (refuses_write(nullptr)) {
+		return;
+	}
 	Variant value = p_value;
 	if (!accepts(value, "set")) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed.validate(value, \"set\")\" is true.");
@@ -145,6 +134,9 @@ void Array::set(int64_t p_index, const Variant &p_value) {
 
 void Array::push_back(const Variant &p_value) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	if (refuses_write(nullptr)) {
+		return;
+	}
 	Variant value = p_value;
 	if (!accepts(value, "push_back")) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed.validate(value, \"push_back\")\" is true.");
@@ -160,6 +152,9 @@ void Array::append(const Variant &p_value) {
 
 void Array::remove_at(int64_t p_index) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	if (refuses_write(nullptr)) {
+		return;
+	}
 	if (p_index < 0 || p_index >= size()) {
 		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, size(), "p_index", "_p->array.size()");
 		return;
@@ -185,6 +180,9 @@ bool Array::has(const Variant &p_value) const {
 
 void Array::erase(const Variant &p_value) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	if (refuses_write(nullptr)) {
+		return;
+	}
 	const int64_t index = find(p_value);
 	if (index >= 0) {
 		remove_at(index);
@@ -220,8 +218,21 @@ bool Array::recursive_equal(const Array &p_other, int p_recursion_count) const {
 	return true;
 }
 
+void Array::make_read_only() {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	_p->read_only = true;
+}
+
+bool Array::is_read_only() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	return _p->read_only;
+}
+
 void Array::set_typed(uint32_t p_type, const StringName &p_class_name, const Variant &) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	if (refuses_write(nullptr)) {
+		return;
+	}
 	_p->typed_builtin = Variant::Type(p_type);
 	_p->typed_class_name = p_type == Variant::OBJECT ? p_class_name : StringName();
 }

@@ -43,6 +43,22 @@ std::optional<bool> settled_equality(const Container &p_a, const Container &p_b,
 	return std::nullopt;
 }
 
+// The element type of a typed container (NIL: any), and the engine's check of a value stored
+// into it, which may convert the value (String <-> StringName, int -> float). A refused value
+// prints the engine's error naming p_operation and where ("TypedArray", "TypedDictionary.Key").
+struct ContainerType {
+	Variant::Type type = Variant::NIL;
+	StringName class_name; // for OBJECT: the class the objects must be of, or empty
+	const char *where = "container";
+
+	bool validate(Variant &r_value, const char *p_operation) const;
+	bool validate_object(const Variant &p_value, const char *p_operation) const;
+};
+
+// A write to a read-only container prints the engine's "<container> is in read-only state." and
+// answers true (refused). p_returning is the value the engine's check names, or null.
+bool refuses_read_only_write(bool p_read_only, const char *p_container, const char *p_returning);
+
 // Dictionary key matching: hash_compare, or a String and a StringName of the same text.
 bool keys_match(const Variant &p_a, const Variant &p_b);
 

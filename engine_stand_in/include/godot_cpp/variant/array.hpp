@@ -4,6 +4,9 @@
 // holding it) shares the list, so a write through one holder is seen by all of them.
 // An Array may be typed (see typed_array.hpp); a typed Array refuses, with an engine error,
 // to store an element of another type through set, append, push_back and resize.
+// An Array may be read-only (a script's const, or make_read_only()): every write method prints
+// the engine's "Array is in read-only state." and leaves it unchanged, and operator[] answers a
+// copy of the element, so a write through it is silently lost.
 
 #include "godot_cpp/variant/string_name.hpp"
 #include "stand_in/engine_calls.hpp"
@@ -21,6 +24,7 @@ class Array {
 	std::shared_ptr<Data> _p;
 
 	bool accepts(Variant &r_value, const char *p_operation) const;
+	bool refuses_write(const char *p_returning) const;
 
 public:
 	Array();
@@ -55,6 +59,9 @@ public:
 	bool operator!=(const Array &p_other) const { return !(*this == p_other); }
 	bool recursive_equal(const Array &p_other, int p_recursion_count) const;
 	bool is_same_instance(const Array &p_other) const { return _p == p_other._p; }
+
+	void make_read_only();
+	bool is_read_only() const;
 
 	void set_typed(uint32_t p_type, const StringName &p_class_name, const Variant &p_script);
 	bool is_typed() const;
