@@ -28,7 +28,7 @@ godot::Dictionary with_hit_keys(Build &&p_build) {
 	if (loaded_keys != nullptr) {
 		return p_build(*loaded_keys);
 	}
-	const HitKeys keys;
+	const HitKeys keys{};
 	return p_build(keys);
 }
 
