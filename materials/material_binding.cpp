@@ -1,15 +1,22 @@
 #include "material_binding.hpp"
 
+#include "alpha_composition.hpp"
+#include "character_resources.hpp"
 #include "instance_parameter_binding.hpp"
 #include "item_preparation.hpp"
 #include "material_walk.hpp"
+#include "morph_normals.hpp"
+#include "morph_targets.hpp"
+#include "pose_rows.hpp"
 #include "projection_culling.hpp"
 #include "projection_mirrors.hpp"
 #include "projection_snapshot.hpp"
 #include "prop_preparation.hpp"
+#include "recipe_pose.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/classes/skeleton3d.hpp>
 #include <godot_cpp/core/memory.hpp>
 
 using namespace godot;
@@ -17,6 +24,8 @@ using namespace godot;
 namespace ostrel {
 
 void OstrelMaterialBinding::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("compose_rgba8_alpha", "image", "mask", "pixel_count", "mask_stride", "green_offset"), &OstrelMaterialBinding::compose_rgba8_alpha);
+	ClassDB::bind_method(D_METHOD("regenerate_character_resources", "core", "delta", "town"), &OstrelMaterialBinding::regenerate_character_resources);
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
 	ClassDB::bind_method(D_METHOD("sync_projection", "records", "casters", "start"), &OstrelMaterialBinding::sync_projection);
@@ -31,6 +40,19 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("prepare_owned_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start", "draw_ids"), &OstrelMaterialBinding::prepare_owned_projection_props);
 	ClassDB::bind_method(D_METHOD("prepare_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_projection_items);
 	ClassDB::bind_method(D_METHOD("prepare_owned_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_owned_projection_items);
+	ClassDB::bind_method(D_METHOD("pack_pose_rows", "previous", "updates"), &OstrelMaterialBinding::pack_pose_rows);
+	ClassDB::bind_method(D_METHOD("snapshot_recipe_pose", "bones", "record"), &OstrelMaterialBinding::snapshot_recipe_pose);
+	ClassDB::bind_method(D_METHOD("encode_morph_buffer", "positions", "normals"), &OstrelMaterialBinding::encode_morph_buffer);
+	ClassDB::bind_method(D_METHOD("deform_morph", "input"), &OstrelMaterialBinding::deform_morph);
+	ClassDB::bind_method(D_METHOD("snapshot_morph", "weights", "frames", "normals"), &OstrelMaterialBinding::snapshot_morph);
+}
+
+PackedByteArray OstrelMaterialBinding::compose_rgba8_alpha(const PackedByteArray &p_image, const PackedByteArray &p_mask, int64_t p_pixel_count, int64_t p_mask_stride, int64_t p_green_offset) const {
+	return ostrel::compose_rgba8_alpha(p_image, p_mask, p_pixel_count, p_mask_stride, p_green_offset);
+}
+
+int32_t OstrelMaterialBinding::regenerate_character_resources(Object *p_core, double p_delta, bool p_town) {
+	return regenerate_resources(keys, p_core, p_delta, p_town);
 }
 
 bool OstrelMaterialBinding::try_bind(MeshInstance3D *p_node, const Dictionary &p_bound, bool p_actor, const Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit) {
@@ -101,6 +123,26 @@ int64_t OstrelMaterialBinding::prepare_projection_items(const Array &p_entries, 
 
 int64_t OstrelMaterialBinding::prepare_owned_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
 	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, true });
+}
+
+Variant OstrelMaterialBinding::pack_pose_rows(const PackedFloat32Array &p_previous, const Array &p_updates) {
+	return ostrel::pack_pose_rows(p_previous, p_updates);
+}
+
+Variant OstrelMaterialBinding::snapshot_recipe_pose(Skeleton3D *p_bones, const Dictionary &p_record) {
+	return ostrel::snapshot_recipe_pose(keys, p_bones, p_record);
+}
+
+Variant OstrelMaterialBinding::encode_morph_buffer(const PackedVector3Array &p_positions, const PackedVector3Array &p_normals) const {
+	return ostrel::encode_morph_buffer(p_positions, p_normals);
+}
+
+Variant OstrelMaterialBinding::deform_morph(const Dictionary &p_input) const {
+	return ostrel::deform_morph(p_input);
+}
+
+Variant OstrelMaterialBinding::snapshot_morph(const Dictionary &p_weights, const Array &p_frames, const Array &p_normals) const {
+	return ostrel::snapshot_morph(p_weights, p_frames, p_normals);
 }
 
 } // namespace ostrel

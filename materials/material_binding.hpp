@@ -12,6 +12,9 @@
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_vector3_array.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector3.hpp>
@@ -21,6 +24,8 @@
 namespace godot {
 class MeshInstance3D;
 class Node3D;
+class Object;
+class Skeleton3D;
 } // namespace godot
 
 namespace ostrel {
@@ -35,6 +40,8 @@ public:
 	// Built in table order right after the engine-side object, released in reverse order.
 	const BindingKeys keys;
 
+	godot::PackedByteArray compose_rgba8_alpha(const godot::PackedByteArray &p_image, const godot::PackedByteArray &p_mask, int64_t p_pixel_count, int64_t p_mask_stride, int64_t p_green_offset) const;
+	int32_t regenerate_character_resources(godot::Object *p_core, double p_delta, bool p_town);
 	bool try_bind(godot::MeshInstance3D *p_node, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, double p_ambient, bool p_debug_unlit);
 	godot::Ref<godot::RefCounted> begin_walk(const godot::Dictionary &p_plan, const godot::Dictionary &p_bound, bool p_actor, const godot::Color &p_local, int64_t p_band, bool p_visible_only, double p_ambient, bool p_debug_unlit);
 	int64_t sync_projection(const godot::Array &p_records, bool p_casters, int64_t p_start);
@@ -49,6 +56,11 @@ public:
 	int64_t prepare_owned_projection_props(const godot::Array &p_records, const godot::Dictionary &p_pools, const godot::Array &p_planes, const godot::Array &p_shadow_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Array &p_draw_ids);
 	int64_t prepare_projection_items(const godot::Array &p_entries, const godot::Array &p_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Variant &p_item_script);
 	int64_t prepare_owned_projection_items(const godot::Array &p_entries, const godot::Array &p_planes, bool p_shadows, bool p_torchlit, const godot::Vector3 &p_focus, double p_radius, int64_t p_start, const godot::Variant &p_item_script);
+	godot::Variant pack_pose_rows(const godot::PackedFloat32Array &p_previous, const godot::Array &p_updates);
+	godot::Variant snapshot_recipe_pose(godot::Skeleton3D *p_bones, const godot::Dictionary &p_record);
+	godot::Variant encode_morph_buffer(const godot::PackedVector3Array &p_positions, const godot::PackedVector3Array &p_normals) const;
+	godot::Variant deform_morph(const godot::Dictionary &p_input) const;
+	godot::Variant snapshot_morph(const godot::Dictionary &p_weights, const godot::Array &p_frames, const godot::Array &p_normals) const;
 };
 
 } // namespace ostrel

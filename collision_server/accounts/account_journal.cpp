@@ -117,7 +117,10 @@ Dictionary OstrelAccountJournal::append(const PackedByteArray &p_bytes, int64_t 
 		return make_journal_failure("account_journal_changed");
 	}
 	if (!win32::write_exactly(journal_file, p_bytes.ptr(), uint32_t(length)) || !win32::flush(journal_file)) {
-		// Some or all of the bytes may be in the file: only a fresh read tells.
+		// Some or all of the bytes may be in the file. Cut it back to the size the script knows, so
+		// that later appends do not land behind a torn record; should that fail too, the torn bytes
+		// stay for the script's framing to find at its next read.
+		win32::truncate_to(journal_file, uint64_t(p_expected_size));
 		needs_reopen = true;
 		return make_journal_failure("account_journal_write", true);
 	}

@@ -8,7 +8,9 @@
 //
 // States: Closed (no handle), Open (handle, usable) and Stale (handle, but an append found the
 // file changed or may have written part of its bytes: read and append refuse until the script
-// closes, opens and reads afresh).
+// closes, opens and reads afresh). A failed write or flush cuts the file back to the size the
+// script expected before the journal goes Stale; only a crash during an append, or a failure of
+// that cut, can leave part of one record at the end of the file.
 
 #include "accounts/checkpoint_lease.hpp"
 #include "accounts/win32_file.hpp"

@@ -15,9 +15,9 @@ OpenResult open_file(const std::u16string &p_name, DWORD p_disposition, DWORD p_
 	return { file, 0 };
 }
 
-bool move_file_pointer(FileHandle p_file, DWORD p_origin) {
+bool move_file_pointer(FileHandle p_file, int64_t p_distance, DWORD p_origin) {
 	LARGE_INTEGER distance;
-	distance.QuadPart = 0;
+	distance.QuadPart = p_distance;
 	return SetFilePointerEx(p_file, distance, nullptr, p_origin) != FALSE;
 }
 
@@ -40,7 +40,9 @@ bool is_ordinary_file(FileHandle p_file) {
 	return (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
-std::optional<uint64_t> file_size(FileHandle p_file) {
+namespace {
+
+std::optional<uint64_t> windows_file_size(FileHandle p_file) {
 	LARGE_INTEGER size;
 	if (!GetFileSizeEx(p_file, &size)) {
 		return std::nullopt;
@@ -48,26 +50,80 @@ std::optional<uint64_t> file_size(FileHandle p_file) {
 	return uint64_t(size.QuadPart);
 }
 
-bool seek_to_start(FileHandle p_file) {
-	return move_file_pointer(p_file, FILE_BEGIN);
+bool windows_seek_to_start(FileHandle p_file) {
+	return move_file_pointer(p_file, 0, FILE_BEGIN);
 }
 
-bool seek_to_end(FileHandle p_file) {
-	return move_file_pointer(p_file, FILE_END);
+bool windows_seek_to_end(FileHandle p_file) {
+	return move_file_pointer(p_file, 0, FILE_END);
 }
 
-bool read_exactly(FileHandle p_file, uint8_t *p_buffer, uint32_t p_length) {
+bool windows_read_exactly(FileHandle p_file, uint8_t *p_buffer, uint32_t p_length) {
 	DWORD read = 0;
 	return ReadFile(p_file, p_buffer, p_length, &read, nullptr) && read == p_length;
 }
 
-bool write_exactly(FileHandle p_file, const uint8_t *p_bytes, uint32_t p_length) {
+bool windows_write_exactly(FileHandle p_file, const uint8_t *p_bytes, uint32_t p_length) {
 	DWORD written = 0;
 	return WriteFile(p_file, p_bytes, p_length, &written, nullptr) && written == p_length;
 }
 
-bool flush(FileHandle p_file) {
+bool windows_flush(FileHandle p_file) {
 	return FlushFileBuffers(p_file) != FALSE;
+}
+
+bool windows_truncate_to(FileHandle p_file, uint64_t p_size) {
+	return move_file_pointer(p_file, int64_t(p_size), FILE_BEGIN) && SetEndOfFile(p_file) && FlushFileBuffers(p_file);
+}
+
+constexpr FileCalls k_windows_file_calls = {
+	windows_file_size,
+	windows_seek_to_start,
+	windows_seek_to_end,
+	windows_read_exactly,
+	windows_write_exactly,
+	windows_flush,
+	windows_truncate_to,
+};
+
+FileCalls calls_in_use = k_windows_file_calls;
+
+} // namespace
+
+const FileCalls &windows_file_calls() {
+	return k_windows_file_calls;
+}
+
+FileCalls &file_calls() {
+	return calls_in_use;
+}
+
+std::optional<uint64_t> file_size(FileHandle p_file) {
+	return calls_in_use.file_size(p_file);
+}
+
+bool seek_to_start(FileHandle p_file) {
+	return calls_in_use.seek_to_start(p_file);
+}
+
+bool seek_to_end(FileHandle p_file) {
+	return calls_in_use.seek_to_end(p_file);
+}
+
+bool read_exactly(FileHandle p_file, uint8_t *p_buffer, uint32_t p_length) {
+	return calls_in_use.read_exactly(p_file, p_buffer, p_length);
+}
+
+bool write_exactly(FileHandle p_file, const uint8_t *p_bytes, uint32_t p_length) {
+	return calls_in_use.write_exactly(p_file, p_bytes, p_length);
+}
+
+bool flush(FileHandle p_file) {
+	return calls_in_use.flush(p_file);
+}
+
+bool truncate_to(FileHandle p_file, uint64_t p_size) {
+	return calls_in_use.truncate_to(p_file, p_size);
 }
 
 void close_file(FileHandle p_file) {

@@ -48,6 +48,27 @@ bool write_exactly(FileHandle p_file, const uint8_t *p_bytes, uint32_t p_length)
 
 bool flush(FileHandle p_file);
 
+// Cuts the file back to p_size bytes and flushes it.
+bool truncate_to(FileHandle p_file, uint64_t p_size);
+
 void close_file(FileHandle p_file);
+
+// The calls above that read, write or measure an open file, as one table, so that a test can put
+// calls of its own in place (to fail or count them) and put the previous ones back.
+struct FileCalls {
+	std::optional<uint64_t> (*file_size)(FileHandle p_file);
+	bool (*seek_to_start)(FileHandle p_file);
+	bool (*seek_to_end)(FileHandle p_file);
+	bool (*read_exactly)(FileHandle p_file, uint8_t *p_buffer, uint32_t p_length);
+	bool (*write_exactly)(FileHandle p_file, const uint8_t *p_bytes, uint32_t p_length);
+	bool (*flush)(FileHandle p_file);
+	bool (*truncate_to)(FileHandle p_file, uint64_t p_size);
+};
+
+// The Windows calls themselves.
+const FileCalls &windows_file_calls();
+
+// The calls in use; the Windows calls unless a test changed them.
+FileCalls &file_calls();
 
 } // namespace ostrel::accounts::win32

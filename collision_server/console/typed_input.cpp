@@ -23,12 +23,16 @@ bool is_low_surrogate(char16_t p_unit) {
 void type_unit(char16_t p_unit, TypedBatch &r_batch) {
 	switch (p_unit) {
 		case k_backspace:
+			// Erased on the console: back, blank it out, back again.
 			r_batch.text += k_backspace;
-			r_batch.echo += u"\b \b";
+			r_batch.echo += k_backspace;
+			r_batch.echo += k_space;
+			r_batch.echo += k_backspace;
 			break;
 		case k_carriage_return:
 			r_batch.text += k_line_feed;
-			r_batch.echo += u"\r\n";
+			r_batch.echo += k_carriage_return;
+			r_batch.echo += k_line_feed;
 			break;
 		default:
 			r_batch.text += p_unit;

@@ -1,5 +1,7 @@
 #include "password/guarded_password.hpp"
 
+#include "password/password_calls.hpp"
+
 #include <sodium.h>
 
 #include <cstring>
@@ -22,7 +24,7 @@ GuardedPassword &GuardedPassword::operator=(GuardedPassword &&p_other) noexcept 
 
 GuardedPassword GuardedPassword::copy_of(std::span<const uint8_t> p_password) {
 	GuardedPassword copy;
-	copy.bytes = static_cast<unsigned char *>(sodium_malloc(p_password.size()));
+	copy.bytes = static_cast<unsigned char *>(password_calls().guarded_allocate(p_password.size()));
 	if (copy.bytes != nullptr) {
 		std::memcpy(copy.bytes, p_password.data(), p_password.size());
 		copy.byte_count = int64_t(p_password.size());

@@ -1,5 +1,6 @@
 #include "password/password_job.hpp"
 
+#include "password/password_calls.hpp"
 #include "password/password_job_places.hpp"
 #include "password/password_job_runner.hpp"
 #include "password/password_policy.hpp"
@@ -27,8 +28,7 @@ bool password_matches(const PasswordJob &p_job) {
 
 bool hash_password(const PasswordJob &p_job, PasswordText &r_text) {
 	char output[crypto_pwhash_STRBYTES] = {};
-	bool ok = crypto_pwhash_str_alg(output, password_bytes(p_job), password_length(p_job), PASSWORD_OPERATIONS,
-					  PASSWORD_MEMORY_BYTES, crypto_pwhash_ALG_ARGON2ID13) == 0;
+	bool ok = password_calls().hash_password(output, password_bytes(p_job), password_length(p_job)) == 0;
 	if (ok) {
 		ok = r_text.assign(std::string_view(output, strnlen(output, sizeof(output))));
 	}

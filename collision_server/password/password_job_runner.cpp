@@ -1,9 +1,9 @@
 #include "password/password_job_runner.hpp"
 
+#include "password/password_calls.hpp"
 #include "password/password_job_places.hpp"
 #include "password/password_policy.hpp"
 #include "password/password_reasons.hpp"
-#include "password/sodium_ready.hpp"
 
 #include <memory>
 #include <new>
@@ -19,7 +19,7 @@ PasswordJobStart PasswordJobRunner::refuse_before_reserving(std::span<const uint
 	if (p_password.empty() || int64_t(p_password.size()) > PASSWORD_MAX_BYTES) {
 		return { INVALID_PASSWORD_BYTES };
 	}
-	if (!password_sodium_ready()) {
+	if (!password_calls().sodium_ready()) {
 		return { PASSWORD_LIBRARY_UNAVAILABLE };
 	}
 	if (p_verifier_characters >= PASSWORD_VERIFIER_CHARACTER_LIMIT) {
@@ -64,7 +64,7 @@ bool PasswordJobRunner::launch_worker(GuardedPassword p_copy, std::string_view p
 	job->verifier_object = this;
 	job->password_copy = std::move(p_copy);
 	job->mode = p_mode;
-	if (!worker.start(job.get())) {
+	if (!password_calls().start_worker(worker, job.get())) {
 		return false;
 	}
 	job.release(); // the worker frees it
@@ -87,10 +87,18 @@ void PasswordJobRunner::take_result(PasswordJobResult &r_result) {
 		r_result.ready = false;
 		return;
 	}
-	// The worker has published; it may still be on its way out.
+	// The worker has published; it may still be on its way out. Only the caller that takes the
+	// thread out under the mutex joins it, so two threads on one object cannot both join it.
+	PasswordWorkerThread finishing;
+	worker.hand_over(finishing);
 	lock.unlock();
-	worker.join();
+	finishing.join();
 	lock.lock();
+	if (!slot.busy || !slot.done) {
+		// Another thread's take_result or close dropped the job meanwhile.
+		r_result.ready = false;
+		return;
+	}
 
 	r_result.ready = true;
 	r_result.job_id = slot.job_counter;
@@ -120,8 +128,15 @@ void PasswordJobRunner::cancel() {
 }
 
 void PasswordJobRunner::close() {
-	cancel();
-	worker.join(); // a running worker needs the mutex to publish, so it is not held here
+	PasswordWorkerThread running;
+	{
+		std::lock_guard lock(mutex);
+		if (slot.busy) {
+			slot.cancelled = true;
+		}
+		worker.hand_over(running);
+	}
+	running.join(); // a running worker needs the mutex to publish, so it is not held here
 	std::lock_guard lock(mutex);
 	slot.drop_job();
 }

@@ -22,6 +22,9 @@ public:
 	bool start(PasswordJob *p_job);
 	// Waits for the thread to end; does nothing when there is none.
 	void join();
+	// Moves the thread into r_taker (which holds none), leaving none here: whoever takes it is
+	// the only one who joins it.
+	void hand_over(PasswordWorkerThread &r_taker);
 
 private:
 #ifdef _WIN32

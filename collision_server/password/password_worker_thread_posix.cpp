@@ -18,6 +18,12 @@ bool PasswordWorkerThread::start(PasswordJob *p_job) {
 	return running;
 }
 
+void PasswordWorkerThread::hand_over(PasswordWorkerThread &r_taker) {
+	r_taker.thread = thread;
+	r_taker.running = running;
+	running = false;
+}
+
 void PasswordWorkerThread::join() {
 	if (running) {
 		pthread_join(thread, nullptr);

@@ -20,6 +20,11 @@ bool PasswordWorkerThread::start(PasswordJob *p_job) {
 	return handle != nullptr;
 }
 
+void PasswordWorkerThread::hand_over(PasswordWorkerThread &r_taker) {
+	r_taker.handle = handle;
+	handle = nullptr;
+}
+
 void PasswordWorkerThread::join() {
 	if (handle != nullptr) {
 		WaitForSingleObject(handle, INFINITE);

@@ -5,7 +5,10 @@
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <stand_in/script_stub.hpp>
 #include <test_host/bound_methods.hpp>
 #include <test_host/engine.hpp>
 #include <test_host/engine_log.hpp>
@@ -44,6 +47,11 @@ std::vector<test_host::ExpectedArgument> item_arguments() {
 // The bound methods of each class, in binding order, as the game's scripts call them.
 const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string &p_class) {
 	static const std::vector<test_host::ExpectedMethod> binding = {
+		{ "compose_rgba8_alpha",
+				{ { "image", Variant::PACKED_BYTE_ARRAY }, { "mask", Variant::PACKED_BYTE_ARRAY }, { "pixel_count", Variant::INT }, { "mask_stride", Variant::INT },
+						{ "green_offset", Variant::INT } },
+				Variant::PACKED_BYTE_ARRAY, true },
+		{ "regenerate_character_resources", { { "core", Variant::OBJECT, "Object" }, { "delta", Variant::FLOAT }, { "town", Variant::BOOL } }, test_host::INT32_RESULT, false },
 		{ "try_bind",
 				{ { "node", Variant::OBJECT, "MeshInstance3D" }, { "bound", Variant::DICTIONARY }, { "actor", Variant::BOOL }, { "local", Variant::COLOR },
 						{ "band", Variant::INT }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } },
@@ -66,6 +74,11 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 		{ "prepare_owned_projection_props", prop_arguments(true), Variant::INT, false },
 		{ "prepare_projection_items", item_arguments(), Variant::INT, false },
 		{ "prepare_owned_projection_items", item_arguments(), Variant::INT, false },
+		{ "pack_pose_rows", { { "previous", Variant::PACKED_FLOAT32_ARRAY }, { "updates", Variant::ARRAY } }, Variant::NIL, false },
+		{ "snapshot_recipe_pose", { { "bones", Variant::OBJECT, "Skeleton3D" }, { "record", Variant::DICTIONARY } }, Variant::NIL, false },
+		{ "encode_morph_buffer", { { "positions", Variant::PACKED_VECTOR3_ARRAY }, { "normals", Variant::PACKED_VECTOR3_ARRAY } }, Variant::NIL, true },
+		{ "deform_morph", { { "input", Variant::DICTIONARY } }, Variant::NIL, true },
+		{ "snapshot_morph", { { "weights", Variant::DICTIONARY }, { "frames", Variant::ARRAY }, { "normals", Variant::ARRAY } }, Variant::NIL, true },
 	};
 	static const std::vector<test_host::ExpectedMethod> walk = {
 		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },
@@ -186,6 +199,26 @@ TEST(MaterialsRegistrationTest, ScriptsDriveAWalkThroughTheBoundMethods) {
 		EXPECT_EQ(Engine::create("OstrelProjectionSnapshot").get_type(), Variant::OBJECT);
 	}
 	EXPECT_EQ(test_host::live_object_count(), live_before);
+	EXPECT_TRUE(log.empty());
+}
+
+TEST(MaterialsRegistrationTest, ScriptsComposeAlphaAndRegenerateResources) {
+	Engine engine(ostrel_materials_init);
+	engine.initialize_all();
+	test_host::LogWatch log;
+	const Variant binding = Engine::create("OstrelMaterialBinding");
+	const PackedByteArray image({ 1, 2, 3, 4 });
+	EXPECT_EQ(Engine::call(binding, "compose_rgba8_alpha", image, PackedByteArray({ 9 }), int64_t(1), int64_t(1), int64_t(0)), Variant(PackedByteArray({ 1, 2, 3, 9 })));
+
+	Ref<stand_in::ScriptStub> script = memnew(stand_in::ScriptStub);
+	script->add_property("mana", 1.0).add_property("stamina", 2.0).add_property("base_max_mana", int64_t(35));
+	script->add_property("base_max_stamina", int64_t(-1)).add_property("effect_values", Dictionary());
+	script->add_property("running", false).add_property("pathing", false);
+	const Ref<RefCounted> core = memnew(RefCounted);
+	core->set_script(script);
+	EXPECT_EQ(Engine::call(binding, "regenerate_character_resources", core, 1.0, false), Variant(int64_t(1)));
+	EXPECT_EQ(core->get("mana"), Variant(2.0));
+	EXPECT_EQ(Engine::call(binding, "regenerate_character_resources", Variant(), 1.0, false), Variant(int64_t(0)));
 	EXPECT_TRUE(log.empty());
 }
 

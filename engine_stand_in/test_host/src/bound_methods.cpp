@@ -71,7 +71,7 @@ public:
 	std::vector<std::string> take() { return std::move(lines); }
 
 	// An argument or a result (p_what), against the name, type and class expected of it.
-	void compare_value(const std::string &p_where, const std::string &p_what, const ArgumentRecord &p_seen, const char *p_name, Variant::Type p_type, const char *p_class_name) {
+	void compare_value(const std::string &p_where, const std::string &p_what, const ArgumentRecord &p_seen, const char *p_name, Variant::Type p_type, const char *p_class_name, bool p_int32 = false) {
 		if (p_seen.name != p_name) {
 			add(p_where, p_what + " is named '" + p_seen.name + "', expected '" + p_name + "'");
 		}
@@ -81,8 +81,9 @@ public:
 		if (p_seen.class_name != p_class_name) {
 			add(p_where, p_what + " is of class '" + p_seen.class_name + "', expected '" + p_class_name + "'");
 		}
-		if (p_seen.metadata != expected_metadata(p_type)) {
-			add(p_where, p_what + " is bound as " + metadata_name(p_seen.metadata) + ", expected " + metadata_name(expected_metadata(p_type)));
+		const GDExtensionClassMethodArgumentMetadata metadata = p_int32 ? GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT32 : expected_metadata(p_type);
+		if (p_seen.metadata != metadata) {
+			add(p_where, p_what + " is bound as " + metadata_name(p_seen.metadata) + ", expected " + metadata_name(metadata));
 		}
 	}
 
@@ -108,7 +109,7 @@ public:
 		if (p_seen.has_return != p_expected.returns) {
 			add(p_where, p_seen.has_return ? "returns " + type_name(p_seen.return_value.type) + ", expected nothing" : "returns nothing, expected " + type_name(p_expected.type));
 		} else if (p_seen.has_return) {
-			compare_value(p_where, "the result", p_seen.return_value, "", p_expected.type, p_expected.class_name);
+			compare_value(p_where, "the result", p_seen.return_value, "", p_expected.type, p_expected.class_name, p_expected.is_int32);
 		}
 	}
 

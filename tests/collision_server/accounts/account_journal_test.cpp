@@ -3,6 +3,7 @@
 
 #include "accounts/account_journal.hpp"
 #include "accounts/checkpoint_lease.hpp"
+#include "accounts/win32_file.hpp"
 #include "support/child_process.hpp"
 #include "support/other_openers.hpp"
 #include "support/path_text.hpp"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +145,10 @@ TEST_F(accounts_journal, DirectoryChecks) {
 		{ String::utf8((base + "\\Accounts").c_str()), R"({"ok": false, "reason": "account_directory_invalid"})" },
 		{ String::utf8((forward + "/accounts/sub").c_str()), R"({"ok": false, "reason": "account_directory_invalid"})" },
 		{ "accounts", R"({"ok": false, "reason": "account_directory_invalid"})" },
+		// Absolute to the engine, but never a Windows folder: refused before any file is touched.
+		{ "user://accounts", R"({"ok": false, "reason": "account_directory_invalid"})" },
+		{ "res://accounts", R"({"ok": false, "reason": "account_directory_invalid"})" },
+		{ String::utf8((forward.substr(2) + "/accounts").c_str()), R"({"ok": false, "reason": "account_directory_invalid"})" },
 		{ "", R"({"ok": false, "reason": "account_directory_invalid"})" },
 		{ with_code_zero, R"({"ok": false, "reason": "account_directory_invalid"})" },
 		// A missing folder: the lease on its lock file cannot be taken.
@@ -339,6 +345,176 @@ TEST_F(accounts_journal, CallsFromSeveralThreadsRunOneAfterAnother) {
 	}
 	EXPECT_EQ(bad_reads, 0);
 	EXPECT_EQ(read_text(journal->read()), expected);
+}
+
+// The journal's file calls, counted, with one failure put in on demand. While it lives it is the
+// set of calls in use.
+class FileCallFaults {
+public:
+	enum class Fault {
+		NONE,
+		WRITE_FAILS, // nothing written
+		WRITE_PART_THEN_FAILS, // half of the bytes reach the file, then the call fails
+		WRITE_SHORT, // half of the bytes reach the file and the call says so
+		FLUSH_FAILS, // after the whole write
+		SIZE_FAILS,
+		READ_SHORT,
+	};
+
+	FileCallFaults() {
+		saved = ostrel::accounts::win32::file_calls();
+		state = State{ Fault::NONE, false, 0, 0, 0 };
+		ostrel::accounts::win32::file_calls() = { file_size, saved.seek_to_start, saved.seek_to_end, read_exactly,
+			write_exactly, flush, truncate_to };
+	}
+	~FileCallFaults() { ostrel::accounts::win32::file_calls() = saved; }
+
+	void inject(Fault p_fault, bool p_truncate_fails = false) {
+		state.fault = p_fault;
+		state.truncate_fails = p_truncate_fails;
+	}
+	int writes() const { return state.writes; }
+	int flushes() const { return state.flushes; }
+	int truncates() const { return state.truncates; }
+
+private:
+	using FileHandle = ostrel::accounts::win32::FileHandle;
+
+	static const ostrel::accounts::win32::FileCalls &real() { return ostrel::accounts::win32::windows_file_calls(); }
+
+	// Answers whether p_fault is the one put in, taking it out (each fault strikes once).
+	static bool strikes(Fault p_fault) {
+		if (state.fault != p_fault) {
+			return false;
+		}
+		state.fault = Fault::NONE;
+		return true;
+	}
+
+	static std::optional<uint64_t> file_size(FileHandle p_file) {
+		return strikes(Fault::SIZE_FAILS) ? std::nullopt : real().file_size(p_file);
+	}
+
+	static bool read_exactly(FileHandle p_file, uint8_t *p_buffer, uint32_t p_length) {
+		if (strikes(Fault::READ_SHORT)) {
+			real().read_exactly(p_file, p_buffer, p_length / 2);
+			return false;
+		}
+		return real().read_exactly(p_file, p_buffer, p_length);
+	}
+
+	static bool write_exactly(FileHandle p_file, const uint8_t *p_bytes, uint32_t p_length) {
+		state.writes++;
+		if (strikes(Fault::WRITE_FAILS)) {
+			return false;
+		}
+		if (strikes(Fault::WRITE_PART_THEN_FAILS) || strikes(Fault::WRITE_SHORT)) {
+			real().write_exactly(p_file, p_bytes, p_length / 2);
+			return false;
+		}
+		return real().write_exactly(p_file, p_bytes, p_length);
+	}
+
+	static bool flush(FileHandle p_file) {
+		state.flushes++;
+		return !strikes(Fault::FLUSH_FAILS) && real().flush(p_file);
+	}
+
+	static bool truncate_to(FileHandle p_file, uint64_t p_size) {
+		state.truncates++;
+		return !state.truncate_fails && real().truncate_to(p_file, p_size);
+	}
+
+	struct State {
+		Fault fault;
+		bool truncate_fails;
+		int writes;
+		int flushes;
+		int truncates;
+	};
+	static inline State state{};
+	ostrel::accounts::win32::FileCalls saved{};
+};
+
+using Fault = FileCallFaults::Fault;
+
+constexpr const char *k_write_uncertain = R"({"ok": false, "reason": "account_journal_write", "uncertain": true})";
+
+TEST_F(accounts_journal, EveryAcknowledgedAppendIsOneWriteAndOneFlush) {
+	FileCallFaults calls;
+	ASSERT_EQ(result_text(journal->open(directory, true)), k_ok);
+	int64_t size = 0;
+	for (const int64_t length : { int64_t(1), int64_t(10), int64_t(4096), k_1_mib_and_128 }) {
+		const Dictionary appended = journal->append(filled_bytes(length, 0x33), size);
+		ASSERT_TRUE(bool(appended["ok"])) << result_text(appended);
+		size = appended["size"];
+	}
+	EXPECT_EQ(calls.writes(), 4);
+	EXPECT_EQ(calls.flushes(), 4);
+	EXPECT_EQ(calls.truncates(), 0);
+	// Refused appends touch nothing.
+	EXPECT_EQ(result_text(journal->append(PackedByteArray(), size)), k_capacity);
+	EXPECT_EQ(calls.writes(), 4);
+}
+
+TEST_F(accounts_journal, FailedWriteOrFlushPutsTheFileBackToTheExpectedSize) {
+	const struct {
+		const char *name;
+		Fault fault;
+	} cases[] = {
+		{ "write fails", Fault::WRITE_FAILS },
+		{ "write stores half, then fails", Fault::WRITE_PART_THEN_FAILS },
+		{ "write stores half", Fault::WRITE_SHORT },
+		{ "flush fails", Fault::FLUSH_FAILS },
+	};
+	for (const auto &c : cases) {
+		std::filesystem::remove(journal_file);
+		Ref<OstrelAccountJournal> tested = new_journal();
+		ASSERT_EQ(result_text(tested->open(directory, true)), k_ok) << c.name;
+		ASSERT_EQ(result_text(tested->append(bytes_of("first record"), 0)), R"({"ok": true, "size": 12})") << c.name;
+
+		FileCallFaults calls;
+		calls.inject(c.fault);
+		EXPECT_EQ(result_text(tested->append(filled_bytes(100000, 0x77), 12)), k_write_uncertain) << c.name;
+		EXPECT_EQ(calls.truncates(), 1) << c.name;
+		EXPECT_EQ(std::filesystem::file_size(journal_file), 12u) << c.name;
+		EXPECT_EQ(result_text(tested->read()), k_unavailable) << c.name;
+		EXPECT_EQ(result_text(tested->append(bytes_of("x"), 12)), k_unavailable) << c.name;
+
+		tested->close();
+		ASSERT_EQ(result_text(tested->open(directory, false)), k_ok) << c.name;
+		EXPECT_EQ(read_text(tested->read()), "first record") << c.name;
+		EXPECT_EQ(result_text(tested->append(bytes_of("next"), 12)), R"({"ok": true, "size": 16})") << c.name;
+		EXPECT_EQ(read_text(tested->read()), "first recordnext") << c.name;
+	}
+}
+
+TEST_F(accounts_journal, WhenTheCutFailsTooTheAnswerIsTheSame) {
+	ASSERT_EQ(result_text(journal->open(directory, true)), k_ok);
+	FileCallFaults calls;
+	calls.inject(Fault::WRITE_PART_THEN_FAILS, true);
+	EXPECT_EQ(result_text(journal->append(filled_bytes(1000, 0x77), 0)), k_write_uncertain);
+	EXPECT_EQ(std::filesystem::file_size(journal_file), 500u); // the torn half stays
+	journal->close();
+	ASSERT_EQ(result_text(journal->open(directory, false)), k_ok);
+	EXPECT_EQ(result_text(journal->read()), R"({"ok": true, "bytes": <500 bytes>})");
+}
+
+TEST_F(accounts_journal, FailedSizeAndReadCalls) {
+	ASSERT_EQ(result_text(journal->open(directory, true)), k_ok);
+	ASSERT_EQ(result_text(journal->append(bytes_of("0123456789"), 0)), R"({"ok": true, "size": 10})");
+	FileCallFaults calls;
+
+	calls.inject(Fault::SIZE_FAILS);
+	EXPECT_EQ(result_text(journal->read()), R"({"ok": false, "reason": "account_journal_read"})");
+	calls.inject(Fault::READ_SHORT);
+	EXPECT_EQ(result_text(journal->read()), R"({"ok": false, "reason": "account_journal_read"})");
+	EXPECT_EQ(read_text(journal->read()), "0123456789"); // a failed read changes nothing
+
+	calls.inject(Fault::SIZE_FAILS);
+	EXPECT_EQ(result_text(journal->append(bytes_of("abc"), 10)), k_changed);
+	EXPECT_EQ(calls.writes(), 0);
+	EXPECT_EQ(result_text(journal->read()), k_unavailable);
 }
 
 } // namespace

@@ -134,7 +134,10 @@ TEST_F(accounts_checkpoint_lease, HeldFileStaysReadableToReadersThatShareWriting
 
 TEST_F(accounts_checkpoint_lease, RefusedPathsCreateNothing) {
 	const String with_code_zero = folder.text("checkpoint") + String::chr(0) + String(".lock");
-	const String refused[] = { "", "checkpoint.lock", "locks/checkpoint.lock", "C:checkpoint.lock", with_code_zero };
+	// The engine calls the last three absolute, but they can never name a Windows file.
+	const String rooted = String::utf8((forward_slashes(utf8(folder.text())).substr(2) + "/checkpoint.lock").c_str());
+	const String refused[] = { "", "checkpoint.lock", "locks/checkpoint.lock", "C:checkpoint.lock", with_code_zero,
+		"user://checkpoint.lock", "res://checkpoint.lock", rooted };
 	for (const String &path : refused) {
 		Ref<OstrelCheckpointLease> lease = new_lease();
 		EXPECT_EQ(result_text(lease->acquire(path)), R"({"ok": false, "reason": "checkpoint_lock_path"})")

@@ -84,12 +84,20 @@ TEST(accounts_path_checks, LockPathMustBeAbsoluteWithoutCodeZero) {
 	EXPECT_TRUE(is_valid_lock_path("C:/games/checkpoint.lock"));
 	EXPECT_TRUE(is_valid_lock_path(R"(C:\games\checkpoint.lock)"));
 	EXPECT_TRUE(is_valid_lock_path("//server/share/checkpoint.lock"));
-	EXPECT_TRUE(is_valid_lock_path("/srv/checkpoint.lock"));
+	EXPECT_TRUE(is_valid_lock_path(R"(\\?\C:\games\checkpoint.lock)"));
+	EXPECT_TRUE(is_valid_lock_path("C://games/checkpoint.lock"));
 
 	EXPECT_FALSE(is_valid_lock_path(""));
 	EXPECT_FALSE(is_valid_lock_path("checkpoint.lock"));
 	EXPECT_FALSE(is_valid_lock_path("games/checkpoint.lock"));
 	EXPECT_FALSE(is_valid_lock_path("C:checkpoint.lock"));
+	// Absolute to the engine, but no Windows file: engine schemes and paths rooted without a drive.
+	EXPECT_FALSE(is_valid_lock_path("user://checkpoint.lock"));
+	EXPECT_FALSE(is_valid_lock_path("res://saves/checkpoint.lock"));
+	EXPECT_FALSE(is_valid_lock_path("uid2://checkpoint.lock"));
+	EXPECT_FALSE(is_valid_lock_path("/srv/checkpoint.lock"));
+	EXPECT_FALSE(is_valid_lock_path(R"(\srv\checkpoint.lock)"));
+	EXPECT_FALSE(is_valid_lock_path("/"));
 	EXPECT_FALSE(is_valid_lock_path(with_code_zero("C:/games/checkpoint.lock", "")));
 	EXPECT_FALSE(is_valid_lock_path(with_code_zero("C:/games/", "checkpoint.lock")));
 }
@@ -107,13 +115,12 @@ TEST(accounts_path_checks, DirectoryMustEndInAccounts) {
 		{ "C:/games/accounts/sub/..", true },
 		{ R"(C:\games\accounts\sub\..)", true },
 		{ "//server/share/accounts", true },
-		{ "/srv/accounts", true },
+		{ R"(\\server\share\accounts)", true },
 		// Written with backslashes only, a drive is not set apart, so a ".." right behind it removes
 		// the drive itself and "accounts" is still the last component.
 		{ R"(C:\..\accounts)", true },
 		{ "C:/../accounts", true },
 		{ "C:/../../games/accounts", true },
-		{ "/../accounts", true },
 		{ "C:/accounts/sub/../..", false },
 		// The comparison is case-sensitive and exact.
 		{ "C:/games/Accounts", false },
@@ -122,6 +129,13 @@ TEST(accounts_path_checks, DirectoryMustEndInAccounts) {
 		{ "C:/games/my_accounts", false },
 		{ "C:/games/accounts/..", false },
 		{ "C:/games/accounts/policy.journal", false },
+		// Absolute to the engine, but no Windows folder.
+		{ "user://accounts", false },
+		{ "res://accounts", false },
+		{ "user://saves/../accounts", false },
+		{ "/srv/accounts", false },
+		{ R"(\srv\accounts)", false },
+		{ "/../accounts", false },
 		// Relative or empty folders, and any character with code 0.
 		{ "accounts", false },
 		{ "games/accounts", false },

@@ -1,6 +1,7 @@
 // Password jobs on plain data: refusals and their order, job numbers, the process-wide limit, and
 // what cancel, close and dropping a runner do to a job that runs or has finished.
 
+#include "password/password_calls.hpp"
 #include "password/password_job_places.hpp"
 #include "password/password_job_runner.hpp"
 #include "password/password_policy.hpp"
@@ -313,6 +314,115 @@ TEST(password_job_runner, a_dropped_runner_ends_its_job) {
 		runner.reset();
 		EXPECT_EQ(active_password_jobs(), 0) << "finished first: " << finished_first;
 	}
+}
+
+// One script thread per object is the rule, but a second thread must not crash the process: the
+// worker is joined by exactly one caller, whichever of take_result and close takes it first.
+TEST(password_job_runner, take_result_and_close_on_two_threads_join_the_worker_once) {
+	for (const bool finished_first : { false, true }) {
+		PasswordJobRunner runner;
+		ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
+		if (finished_first) {
+			ASSERT_TRUE(password_test::wait_for_idle_workers());
+		}
+		std::latch both_ready(2);
+		int collected = 0;
+		std::thread collector([&] {
+			both_ready.arrive_and_wait();
+			for (int attempt = 0; attempt < 200000 && runner.busy(); attempt++) {
+				PasswordJobResult result;
+				runner.take_result(result);
+				collected += result.ready ? 1 : 0;
+			}
+		});
+		both_ready.arrive_and_wait();
+		runner.close();
+		collector.join();
+		EXPECT_LE(collected, 1) << "finished first: " << finished_first;
+		EXPECT_FALSE(runner.busy());
+		EXPECT_EQ(active_password_jobs(), 0);
+		ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
+		runner.close();
+	}
+}
+
+// One outside call made to fail while it lives; the library's own calls come back after it.
+class FailingPasswordCall {
+public:
+	enum class Call { SODIUM_INIT, GUARDED_MEMORY, WORKER_THREAD, HASH };
+
+	explicit FailingPasswordCall(Call p_call) :
+			saved(password_calls()) {
+		switch (p_call) {
+			case Call::SODIUM_INIT:
+				password_calls().sodium_ready = [] { return false; };
+				break;
+			case Call::GUARDED_MEMORY:
+				password_calls().guarded_allocate = [](size_t) -> void * { return nullptr; };
+				break;
+			case Call::WORKER_THREAD:
+				password_calls().start_worker = [](PasswordWorkerThread &, PasswordJob *) { return false; };
+				break;
+			case Call::HASH:
+				password_calls().hash_password = [](char *, const char *, unsigned long long) { return -1; };
+				break;
+		}
+	}
+	~FailingPasswordCall() { password_calls() = saved; }
+
+private:
+	PasswordCalls saved;
+};
+
+TEST(password_job_runner, failed_outside_calls_give_the_job_place_back) {
+	using Call = FailingPasswordCall::Call;
+	const struct {
+		const char *name;
+		Call call;
+		const char *reason;
+		int64_t next_job_id; // after two refused starts: a refusal after numbering spends a number
+	} cases[] = {
+		{ "libsodium cannot start", Call::SODIUM_INIT, "password_library_unavailable", 1 },
+		{ "no guarded memory", Call::GUARDED_MEMORY, "password_memory_unavailable", 1 },
+		{ "no worker thread", Call::WORKER_THREAD, "password_worker_unavailable", 3 },
+	};
+	for (const auto &c : cases) {
+		PasswordJobRunner runner;
+		{
+			FailingPasswordCall failing(c.call);
+			for (const PasswordJobMode mode : { PasswordJobMode::HASH, PasswordJobMode::VERIFY }) {
+				const PasswordJobStart refused = mode == PasswordJobMode::HASH
+						? start_hash(runner, "pw")
+						: start_verify(runner, "pw", password_test::NATIVE_MADE_VERIFIER);
+				EXPECT_EQ(outcome_of(refused), c.reason) << c.name;
+				EXPECT_EQ(active_password_jobs(), 0) << c.name;
+				EXPECT_FALSE(runner.busy()) << c.name;
+			}
+		}
+		const PasswordJobStart next = start_hash(runner, "pw");
+		ASSERT_EQ(outcome_of(next), "started") << c.name;
+		EXPECT_EQ(next.job_id, c.next_job_id) << c.name;
+		runner.close();
+	}
+}
+
+TEST(password_job_runner, a_failed_hash_is_collected_as_failed) {
+	PasswordJobRunner runner;
+	PasswordJobResult result;
+	{
+		FailingPasswordCall failing(FailingPasswordCall::Call::HASH);
+		const PasswordJobStart started = start_hash(runner, "pw");
+		ASSERT_EQ(outcome_of(started), "started");
+		EXPECT_EQ(started.job_id, 1);
+		ASSERT_TRUE(wait_for_result(runner, result));
+	}
+	EXPECT_EQ(result.job_id, 1);
+	EXPECT_FALSE(result.ok);
+	EXPECT_FALSE(result.cancelled);
+	EXPECT_STREQ(result.reason, "password_hash_failed");
+	EXPECT_TRUE(result.verifier.is_empty());
+	EXPECT_EQ(active_password_jobs(), 0);
+	EXPECT_FALSE(runner.busy());
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 //
 // Each method must match its row: name and place in the binding order, each argument's name and
 // type (and class, for an object), the result, const, the default arguments; none is vararg or
-// static. An int is bound as a 64-bit integer and a float as a double, arguments and results
-// alike. The class binds methods only: no properties, signals, constants or enums.
+// static. An int is bound as a 64-bit integer (a result may be a 32-bit one: INT32_RESULT) and a
+// float as a double, arguments and results alike. The class binds methods only: no properties, signals, constants or enums.
 
 #include <godot_cpp/variant/variant.hpp>
 
@@ -35,7 +35,15 @@ struct ExpectedResult {
 	godot::Variant::Type type;
 	const char *class_name; // an object's class
 	bool returns = true;
+	bool is_int32 = false; // an int bound as a 32-bit integer
 };
+
+// An int result that the method returns as a 32-bit integer.
+inline const ExpectedResult INT32_RESULT = [] {
+	ExpectedResult result(godot::Variant::INT);
+	result.is_int32 = true;
+	return result;
+}();
 
 inline const ExpectedResult NO_RESULT = [] {
 	ExpectedResult nothing(godot::Variant::NIL);
