@@ -8,9 +8,12 @@
 //   accounts_test_child append FOLDER RUN      open and read the journal in FOLDER, then append
 //       test_record(RUN, 0), test_record(RUN, 1), ... each at the size the last one answered.
 //       After each acknowledged append it writes the new size (8 bytes, little-endian).
+//   accounts_test_child append-torn FOLDER RUN  as append, but the process ends itself in the
+//       middle of the second append's write, after half of its bytes reached the file.
 
 #include "accounts/account_journal.hpp"
 #include "accounts/checkpoint_lease.hpp"
+#include "accounts/win32_file.hpp"
 #include "support/journal_records.hpp"
 
 #include <godot_cpp/variant/packed_byte_array.hpp>
@@ -68,7 +71,14 @@ int hold_journal(const String &p_folder) {
 	return hold(journal, journal->open(p_folder, false));
 }
 
-int append_until_killed(const String &p_folder, uint64_t p_run) {
+// The file's write that ends the process half way, as a crash in the middle of WriteFile would.
+bool write_half_then_crash(ostrel::accounts::win32::FileHandle p_file, const uint8_t *p_bytes, uint32_t p_length) {
+	ostrel::accounts::win32::windows_file_calls().write_exactly(p_file, p_bytes, p_length / 2);
+	TerminateProcess(GetCurrentProcess(), 9);
+	return false;
+}
+
+int append_until_killed(const String &p_folder, uint64_t p_run, bool p_crash_in_second_write = false) {
 	Ref<OstrelAccountJournal> journal = memnew(OstrelAccountJournal);
 	if (!bool(journal->open(p_folder, false).get("ok", false))) {
 		return 2;
@@ -90,6 +100,9 @@ int append_until_killed(const String &p_folder, uint64_t p_run) {
 		size = int64_t(appended["size"]);
 		const uint64_t acknowledged = uint64_t(size);
 		write_output(&acknowledged, sizeof(acknowledged));
+		if (p_crash_in_second_write) {
+			ostrel::accounts::win32::file_calls().write_exactly = write_half_then_crash;
+		}
 	}
 	return 0;
 }
@@ -110,8 +123,8 @@ int main() {
 	if (mode == L"hold-journal") {
 		return hold_journal(target);
 	}
-	if (mode == L"append" && count == 4) {
-		return append_until_killed(target, uint64_t(_wtoi64(arguments[3])));
+	if ((mode == L"append" || mode == L"append-torn") && count == 4) {
+		return append_until_killed(target, uint64_t(_wtoi64(arguments[3])), mode == L"append-torn");
 	}
 	return 64;
 }

@@ -44,7 +44,7 @@ struct KillCounts {
 	int ended_after_acknowledged = 0; // nothing unacknowledged in the file
 	int ended_with_whole_unacknowledged = 0; // the append was done, its acknowledgement not seen
 	int ended_with_partial_append = 0;
-	int killed_before_first_append = 0;
+	int killed_while_appending = 0; // after the first acknowledged append
 };
 
 std::vector<uint8_t> journal_contents(const String &p_directory) {
@@ -85,7 +85,14 @@ TEST(accounts_journal_crash, KilledAppenderLosesNothingAcknowledged) {
 		{
 			ChildProcess child({ "append", directory_text, std::to_string(run) });
 			ASSERT_TRUE(child.started()) << "start error " << child.start_error();
-			std::thread reader([&] { output = child.read_remaining_output(); });
+			// The kill waits for the first acknowledged append, so that it lands while the child
+			// appends rather than while Wine still starts it.
+			output.resize(8);
+			ASSERT_TRUE(child.read_output(output.data(), 8)) << "run " << run << ": the child appended nothing";
+			std::thread reader([&] {
+				const std::vector<uint8_t> rest = child.read_remaining_output();
+				output.insert(output.end(), rest.begin(), rest.end());
+			});
 			Sleep(wait_ms(random));
 			child.kill();
 			child.wait();
@@ -113,9 +120,9 @@ TEST(accounts_journal_crash, KilledAppenderLosesNothingAcknowledged) {
 		ASSERT_LE(tail, next.size()) << "run " << run;
 		ASSERT_TRUE(std::equal(journal.begin() + ptrdiff_t(expected.size()), journal.end(), next.begin())) << "run " << run;
 
+		counts.killed_while_appending += acknowledged > 0 ? 1 : 0;
 		if (tail == 0) {
 			counts.ended_after_acknowledged++;
-			counts.killed_before_first_append += acknowledged == 0 ? 1 : 0;
 		} else if (tail == next.size()) {
 			counts.ended_with_whole_unacknowledged++;
 		} else {
@@ -131,14 +138,47 @@ TEST(accounts_journal_crash, KilledAppenderLosesNothingAcknowledged) {
 	}
 
 	std::cout << "kills: " << counts.kills << ", acknowledged appends: " << counts.acknowledged_appends
+			  << ", killed while appending: " << counts.killed_while_appending
 			  << ", ended clean after the acknowledged appends: " << counts.ended_after_acknowledged
-			  << " (of which killed before the first append: " << counts.killed_before_first_append << ")"
 			  << ", with one whole unacknowledged append: " << counts.ended_with_whole_unacknowledged
 			  << ", with a partial append: " << counts.ended_with_partial_append << std::endl;
 	RecordProperty("kills", counts.kills);
 	RecordProperty("acknowledged_appends", int(counts.acknowledged_appends));
 	RecordProperty("whole_unacknowledged", counts.ended_with_whole_unacknowledged);
 	RecordProperty("partial_appends", counts.ended_with_partial_append);
+	// The test tested what it claims only if the kills hit running appends.
+	EXPECT_GE(counts.killed_while_appending, k_kills / 2);
+}
+
+// A crash in the middle of a write (here the process ends itself after half of a record reached
+// the file) leaves exactly that part of one record after the acknowledged ones. The journal still
+// opens and reads, the part included, and takes appends at the size it reads: no call removes the
+// part, so the scripts' framing has to find it.
+TEST(accounts_journal_crash, CrashInTheMiddleOfAWriteLeavesPartOfOneRecord) {
+	ScratchFolder folder;
+	const String directory = folder.make_folder("accounts");
+	create_journal(directory);
+
+	ChildProcess child({ "append-torn", directory.utf8().get_data(), "7" });
+	ASSERT_TRUE(child.started()) << "start error " << child.start_error();
+	const std::vector<uint8_t> output = child.read_remaining_output();
+	EXPECT_EQ(child.wait(), 9u);
+	ASSERT_EQ(output.size(), 8u);
+
+	std::vector<uint8_t> expected = test_record(7, 0);
+	uint64_t acknowledged = 0;
+	std::memcpy(&acknowledged, output.data(), 8);
+	ASSERT_EQ(acknowledged, expected.size());
+	const std::vector<uint8_t> torn = test_record(7, 1);
+	expected.insert(expected.end(), torn.begin(), torn.begin() + ptrdiff_t(torn.size() / 2));
+	ASSERT_GT(torn.size() / 2, 0u);
+	EXPECT_TRUE(journal_contents(directory) == expected);
+
+	Ref<OstrelAccountJournal> journal = memnew(OstrelAccountJournal);
+	ASSERT_EQ(result_text(journal->open(directory, false)), R"({"ok": true})");
+	PackedByteArray next;
+	next.push_back(1);
+	EXPECT_EQ(int64_t(journal->append(next, int64_t(expected.size()))["size"]), int64_t(expected.size()) + 1);
 }
 
 } // namespace
