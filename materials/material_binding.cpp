@@ -2,6 +2,7 @@
 
 #include "alpha_composition.hpp"
 #include "character_resources.hpp"
+#include "fog_of_war.hpp"
 #include "instance_parameter_binding.hpp"
 #include "item_preparation.hpp"
 #include "material_walk.hpp"
@@ -45,6 +46,7 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("encode_morph_buffer", "positions", "normals"), &OstrelMaterialBinding::encode_morph_buffer);
 	ClassDB::bind_method(D_METHOD("deform_morph", "input"), &OstrelMaterialBinding::deform_morph);
 	ClassDB::bind_method(D_METHOD("snapshot_morph", "weights", "frames", "normals"), &OstrelMaterialBinding::snapshot_morph);
+	ClassDB::bind_method(D_METHOD("advance_fog", "packet", "fog", "dimensions", "size", "rebuild", "attenuation"), &OstrelMaterialBinding::advance_fog);
 }
 
 PackedByteArray OstrelMaterialBinding::compose_rgba8_alpha(const PackedByteArray &p_image, const PackedByteArray &p_mask, int64_t p_pixel_count, int64_t p_mask_stride, int64_t p_green_offset) const {
@@ -143,6 +145,10 @@ Variant OstrelMaterialBinding::deform_morph(const Dictionary &p_input) const {
 
 Variant OstrelMaterialBinding::snapshot_morph(const Dictionary &p_weights, const Array &p_frames, const Array &p_normals) const {
 	return ostrel::snapshot_morph(p_weights, p_frames, p_normals);
+}
+
+Dictionary OstrelMaterialBinding::advance_fog(const Dictionary &p_packet, const PackedByteArray &p_fog, const Vector2i &p_dimensions, const Vector2i &p_size, bool p_rebuild, double p_attenuation) {
+	return ostrel::advance_fog(p_packet, p_fog, p_dimensions, p_size, p_rebuild, p_attenuation);
 }
 
 } // namespace ostrel

@@ -17,6 +17,7 @@
 #include <godot_cpp/variant/packed_vector3_array.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/variant.hpp>
+#include <godot_cpp/variant/vector2i.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 #include <cstdint>
@@ -61,6 +62,7 @@ public:
 	godot::Variant encode_morph_buffer(const godot::PackedVector3Array &p_positions, const godot::PackedVector3Array &p_normals) const;
 	godot::Variant deform_morph(const godot::Dictionary &p_input) const;
 	godot::Variant snapshot_morph(const godot::Dictionary &p_weights, const godot::Array &p_frames, const godot::Array &p_normals) const;
+	godot::Dictionary advance_fog(const godot::Dictionary &p_packet, const godot::PackedByteArray &p_fog, const godot::Vector2i &p_dimensions, const godot::Vector2i &p_size, bool p_rebuild, double p_attenuation);
 };
 
 } // namespace ostrel

@@ -7,8 +7,11 @@
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include <emmintrin.h>
 
 using namespace godot;
 
@@ -78,13 +81,17 @@ bool collect_targets(const Dictionary &p_weights, const Array &p_frames, const A
 	return true;
 }
 
-// r_sum[i] = p_weight × p_offsets[i] + r_sum[i] over p_count floats, four vertices at a time.
+// r_sum[i] = p_weight × p_offsets[i] + r_sum[i] over p_count floats, four vertices (twelve
+// floats, three SSE registers) at a time, then one float at a time; the arithmetic of every
+// element is the same single-precision product and sum either way.
 void accumulate(float *r_sum, const float *p_offsets, float p_weight, int64_t p_count) {
 	constexpr int64_t BLOCK = 4 * 3;
 	int64_t i = 0;
+	const __m128 weight = _mm_set1_ps(p_weight);
 	for (; i + BLOCK <= p_count; i += BLOCK) {
-		for (int64_t k = 0; k < BLOCK; k++) {
-			r_sum[i + k] = p_weight * p_offsets[i + k] + r_sum[i + k];
+		for (int64_t k = i; k < i + BLOCK; k += 4) {
+			const __m128 product = _mm_mul_ps(weight, _mm_loadu_ps(p_offsets + k));
+			_mm_storeu_ps(r_sum + k, _mm_add_ps(product, _mm_loadu_ps(r_sum + k)));
 		}
 	}
 	for (; i < p_count; i++) {
@@ -98,6 +105,29 @@ float *floats_of(PackedVector3Array &p_vertices) {
 
 const float *floats_of(const PackedVector3Array &p_vertices) {
 	return reinterpret_cast<const float *>(p_vertices.ptr());
+}
+
+// The sums of every target over p_vertex_count vertices. The vertices go in blocks small enough
+// for both sums to stay in the cache while every target is added to them; each element still
+// takes the targets in order.
+void blend_targets(const std::vector<WeightedTarget> &p_targets, int64_t p_vertex_count, float *r_positions, float *r_normals) {
+	constexpr int64_t BLOCK_VERTICES = 1024;
+	std::vector<float> weights;
+	std::vector<const float *> frames;
+	std::vector<const float *> normals;
+	for (const WeightedTarget &target : p_targets) {
+		weights.push_back(float(target.weight));
+		frames.push_back(floats_of(target.frame));
+		normals.push_back(floats_of(target.normal));
+	}
+	for (int64_t first = 0; first < p_vertex_count; first += BLOCK_VERTICES) {
+		const int64_t offset = 3 * first;
+		const int64_t count = 3 * std::min(BLOCK_VERTICES, p_vertex_count - first);
+		for (size_t t = 0; t < weights.size(); t++) {
+			accumulate(r_positions + offset, frames[t] + offset, weights[t], count);
+			accumulate(r_normals + offset, normals[t] + offset, weights[t], count);
+		}
+	}
 }
 
 } // namespace
@@ -143,14 +173,7 @@ Variant deform_morph(const Dictionary &p_input) {
 	PackedVector3Array blended_normals;
 	positions.resize(vertex_count);
 	blended_normals.resize(vertex_count);
-	float *position_sum = floats_of(positions);
-	float *normal_sum = floats_of(blended_normals);
-	const int64_t float_count = 3 * vertex_count;
-	for (const WeightedTarget &target : targets) {
-		const float weight = float(target.weight);
-		accumulate(position_sum, floats_of(target.frame), weight, float_count);
-		accumulate(normal_sum, floats_of(target.normal), weight, float_count);
-	}
+	blend_targets(targets, vertex_count, floats_of(positions), floats_of(blended_normals));
 	Dictionary blend;
 	blend[String("positions")] = positions;
 	blend[String("normals")] = blended_normals;

@@ -77,12 +77,15 @@ std::vector<Vector3> elements(const Variant &p_array) {
 	return std::vector<Vector3>(array.begin(), array.end());
 }
 
+// Long enough for blends of several thousand-vertex blocks.
+constexpr int64_t FRAME_VERTICES = 2501;
+
 class MaterialsMorphTargetsTest : public testing::Test {
 protected:
 	void SetUp() override {
 		for (int i = 0; i < 5; i++) {
-			frames.append(offsets(21, float(i) + 0.5f));
-			normals.append(offsets(21, float(i) - 7.25f));
+			frames.append(offsets(FRAME_VERTICES, float(i) + 0.5f));
+			normals.append(offsets(FRAME_VERTICES, float(i) - 7.25f));
 		}
 	}
 
@@ -117,7 +120,7 @@ TEST_F(MaterialsMorphTargetsTest, BlendMatchesTheOneByOneSumBitForBit) {
 		{ { 4, 0.1 }, { 0, -1.3 }, { 3, 2.0 }, { 1, 1.0 / 3.0 }, { 2, 1e-3 } },
 	};
 	for (const auto &weights : weight_sets) {
-		for (const int64_t count : { 1, 2, 3, 4, 5, 7, 8, 9, 13, 16, 21 }) {
+		for (const int64_t count : { 1, 2, 3, 4, 5, 7, 8, 9, 13, 16, 21, 1023, 1024, 1025, 2048, 2501 }) {
 			SCOPED_TRACE(testing::Message() << weights.size() << " targets, " << count << " vertices");
 			const Variant blend = binding->deform_morph(morph_set(count, weights_of(weights)));
 			ASSERT_EQ(blend.get_type(), Variant::DICTIONARY);
@@ -158,12 +161,12 @@ TEST_F(MaterialsMorphTargetsTest, TargetsWithoutWeightOrFrameArePassedOver) {
 		{ "a key past the frames", 7, 1.0 },
 		{ "a negative key", -1, 1.0 },
 	};
-	const auto [positions, blended_normals] = blend_by_hand(21, kept, frames, normals);
+	const auto [positions, blended_normals] = blend_by_hand(FRAME_VERTICES, kept, frames, normals);
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Dictionary weights = weights_of(kept);
 		weights[c.key] = c.weight;
-		const Variant blend = binding->deform_morph(morph_set(int64_t(21), weights));
+		const Variant blend = binding->deform_morph(morph_set(FRAME_VERTICES, weights));
 		ASSERT_EQ(blend.get_type(), Variant::DICTIONARY);
 		EXPECT_EQ(elements(Dictionary(blend)[String("positions")]), positions);
 		EXPECT_EQ(elements(Dictionary(blend)[String("normals")]), blended_normals);
@@ -179,7 +182,7 @@ TEST_F(MaterialsMorphTargetsTest, MalformedMorphSetsAreRefused) {
 	EXPECT_EQ(binding->deform_morph(morph_set(int64_t(-1), one)), Variant());
 	EXPECT_EQ(binding->deform_morph(morph_set(int64_t(1048577), one)), Variant());
 	EXPECT_EQ(binding->deform_morph(morph_set(3.0, one)), Variant());
-	EXPECT_EQ(binding->deform_morph(morph_set(int64_t(22), one)), Variant()); // frames of 21
+	EXPECT_EQ(binding->deform_morph(morph_set(FRAME_VERTICES + 1, one)), Variant());
 	Dictionary no_weights = morph_set(int64_t(1), one);
 	no_weights.erase(String("weights"));
 	EXPECT_EQ(binding->deform_morph(no_weights), Variant());
@@ -239,11 +242,11 @@ TEST_F(MaterialsMorphTargetsTest, SnapshotKeepsWeightedTargetsAsOwnCopies) {
 		EXPECT_NE(PackedVector3Array(taken_normals[d]).ptr(), PackedVector3Array(normals[sources[d]]).ptr());
 	}
 	frames[4] = PackedVector3Array();
-	EXPECT_EQ(taken_frames[0], Variant(offsets(21, 4.5f)));
+	EXPECT_EQ(taken_frames[0], Variant(offsets(FRAME_VERTICES, 4.5f)));
 
 	// Adding a count makes it a morph set.
 	Dictionary input = taken.duplicate();
-	input[String("count")] = int64_t(21);
+	input[String("count")] = FRAME_VERTICES;
 	EXPECT_EQ(binding->deform_morph(input).get_type(), Variant::DICTIONARY);
 }
 

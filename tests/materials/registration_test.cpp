@@ -79,6 +79,10 @@ const std::vector<test_host::ExpectedMethod> &expected_methods(const std::string
 		{ "encode_morph_buffer", { { "positions", Variant::PACKED_VECTOR3_ARRAY }, { "normals", Variant::PACKED_VECTOR3_ARRAY } }, Variant::NIL, true },
 		{ "deform_morph", { { "input", Variant::DICTIONARY } }, Variant::NIL, true },
 		{ "snapshot_morph", { { "weights", Variant::DICTIONARY }, { "frames", Variant::ARRAY }, { "normals", Variant::ARRAY } }, Variant::NIL, true },
+		{ "advance_fog",
+				{ { "packet", Variant::DICTIONARY }, { "fog", Variant::PACKED_BYTE_ARRAY }, { "dimensions", Variant::VECTOR2I }, { "size", Variant::VECTOR2I },
+						{ "rebuild", Variant::BOOL }, { "attenuation", Variant::FLOAT } },
+				Variant::DICTIONARY, false },
 	};
 	static const std::vector<test_host::ExpectedMethod> walk = {
 		{ "advance", { { "bound", Variant::DICTIONARY }, { "ambient", Variant::FLOAT }, { "debug_unlit", Variant::BOOL } }, Variant::INT, false },

@@ -82,6 +82,10 @@ Array array_of_elements(const Packed &p_packed) {
 	return array;
 }
 
+bool is_packed_array(Variant::Type p_type) {
+	return p_type >= Variant::PACKED_BYTE_ARRAY && p_type <= Variant::PACKED_VECTOR4_ARRAY;
+}
+
 template <typename Packed>
 Packed packed_of_elements(const Array &p_array) {
 	Packed packed;
@@ -306,6 +310,10 @@ Variant::operator StringName() const {
 
 // The four 2D and 3D vector types convert among themselves: a 3D vector drops z, a 2D one gets
 // z = 0, and float components truncate toward zero.
+// The vectors convert among themselves as the engine converts them: missing components are 0,
+// extra ones dropped, a float component becomes an int by truncation (a NaN or one out of range
+// becomes INT32_MIN), and an int component reaching a Vector2i from a 3D or 4D vector passes
+// through a float first.
 Variant::operator Vector3() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
@@ -313,6 +321,7 @@ Variant::operator Vector3() const {
 		case VECTOR3I: return Vector3(real_t(payload<Vector3i>().x), real_t(payload<Vector3i>().y), real_t(payload<Vector3i>().z));
 		case VECTOR2: return Vector3(payload<Vector2>().x, payload<Vector2>().y, 0);
 		case VECTOR2I: return Vector3(real_t(payload<Vector2i>().x), real_t(payload<Vector2i>().y), 0);
+		case VECTOR4: return Vector3(payload<Vector4>().x, payload<Vector4>().y, payload<Vector4>().z);
 		default: return Vector3();
 	}
 }
@@ -337,13 +346,31 @@ Variant::operator Vector2() const {
 
 Variant::operator Vector2i() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
-	const Vector3i v = operator Vector3i();
-	return Vector2i(v.x, v.y);
+	if (type == VECTOR2I) {
+		return payload<Vector2i>();
+	}
+	const Vector2 v = operator Vector2();
+	return Vector2i(truncate_to_int32(v.x), truncate_to_int32(v.y));
 }
 
-Variant::operator Vector4() const { return type == VECTOR4 ? payload<Vector4>() : Vector4(); }
-Variant::operator Plane() const { return type == PLANE ? payload<Plane>() : Plane(); }
-Variant::operator godot::AABB() const { return type == AABB ? payload<godot::AABB>() : godot::AABB(); }
+Variant::operator Vector4() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	if (type == VECTOR4) {
+		return payload<Vector4>();
+	}
+	const Vector3 v = operator Vector3();
+	return Vector4(v.x, v.y, v.z, 0);
+}
+
+Variant::operator Plane() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	return type == PLANE ? payload<Plane>() : Plane();
+}
+
+Variant::operator godot::AABB() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	return type == AABB ? payload<godot::AABB>() : godot::AABB();
+}
 Variant::operator Basis() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
@@ -410,15 +437,17 @@ Variant::operator Array() const {
 	}
 }
 
-// A packed array converts from its own type (sharing the buffer until a write) or from an Array
-// (element by element); anything else gives an empty one.
+// A packed array converts from its own type (sharing the buffer until a write), or from an Array
+// or another packed array element by element, each element with the engine's conversion (floats
+// to ints by truncation, numbers to Strings as text, a Vector2 to a Vector3 with z = 0, anything
+// a Color cannot take to the default Color); anything else gives an empty one.
 #define GODOT_STAND_IN_PACKED_CONVERSION(m_class, m_type) \
 	Variant::operator m_class() const { \
 		GODOT_STAND_IN_ENGINE_CALL(VARIANT); \
 		if (type == m_type) { \
 			return payload<m_class>(); \
 		} \
-		return type == ARRAY ? packed_of_elements<m_class>(payload<Array>()) : m_class(); \
+		return type == ARRAY || is_packed_array(type) ? packed_of_elements<m_class>(operator Array()) : m_class(); \
 	}
 
 GODOT_STAND_IN_PACKED_CONVERSION(PackedByteArray, PACKED_BYTE_ARRAY)

@@ -45,13 +45,14 @@ bool scalars_match(F p_a, F p_b, bool p_semantic) {
 	return p_a == p_b || (p_semantic && std::isnan(p_a) && std::isnan(p_b));
 }
 
+// Float components match when equal or both NaN.
 template <typename T>
-bool values_match(const T &p_a, const T &p_b, bool p_semantic) {
+bool values_match(const T &p_a, const T &p_b) {
 	if constexpr (HasFloatComponents<T>) {
 		const auto a = components(p_a);
 		const auto b = components(p_b);
 		for (size_t i = 0; i < a.size(); i++) {
-			if (!scalars_match(a[i], b[i], p_semantic)) {
+			if (!scalars_match(a[i], b[i], true)) {
 				return false;
 			}
 		}
@@ -62,16 +63,16 @@ bool values_match(const T &p_a, const T &p_b, bool p_semantic) {
 }
 
 template <typename Packed>
-bool packed_match(const Packed &p_a, const Packed &p_b, bool p_semantic) {
+bool packed_match(const Packed &p_a, const Packed &p_b) {
 	if (p_a.size() != p_b.size()) {
 		return false;
 	}
 	for (int64_t i = 0; i < p_a.size(); i++) {
 		if constexpr (std::is_floating_point_v<typename Packed::value_type>) {
-			if (!scalars_match(p_a[i], p_b[i], p_semantic)) {
+			if (!scalars_match(p_a[i], p_b[i], true)) {
 				return false;
 			}
-		} else if (!values_match(p_a[i], p_b[i], p_semantic)) {
+		} else if (!values_match(p_a[i], p_b[i])) {
 			return false;
 		}
 	}
@@ -100,6 +101,10 @@ uint64_t scalar_bits(F p_value) {
 
 } // namespace
 
+// Only a FLOAT honours p_semantic_comparison: the engine matches NaN components of vectors,
+// planes, boxes, bases, transforms and colours, and NaN elements of packed float, vector and colour
+// arrays, in every comparison (so an Array holding Vector3(NaN, 0, 0) equals another holding it,
+// while one holding the float NaN does not).
 bool Variant::hash_compare(const Variant &p_other, int p_recursion_count, bool p_semantic_comparison) const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	if (type != p_other.type) {
@@ -113,29 +118,29 @@ bool Variant::hash_compare(const Variant &p_other, int p_recursion_count, bool p
 		case OBJECT: return *this == p_other;
 		case ARRAY: return payload<Array>().recursive_equal(p_other.payload<Array>(), p_recursion_count + 1);
 		case DICTIONARY: return payload<Dictionary>().recursive_equal(p_other.payload<Dictionary>(), p_recursion_count + 1);
-		case PACKED_BYTE_ARRAY: return packed_match(payload<PackedByteArray>(), p_other.payload<PackedByteArray>(), p_semantic_comparison);
-		case PACKED_INT32_ARRAY: return packed_match(payload<PackedInt32Array>(), p_other.payload<PackedInt32Array>(), p_semantic_comparison);
-		case PACKED_INT64_ARRAY: return packed_match(payload<PackedInt64Array>(), p_other.payload<PackedInt64Array>(), p_semantic_comparison);
-		case PACKED_FLOAT32_ARRAY: return packed_match(payload<PackedFloat32Array>(), p_other.payload<PackedFloat32Array>(), p_semantic_comparison);
-		case PACKED_FLOAT64_ARRAY: return packed_match(payload<PackedFloat64Array>(), p_other.payload<PackedFloat64Array>(), p_semantic_comparison);
-		case PACKED_STRING_ARRAY: return packed_match(payload<PackedStringArray>(), p_other.payload<PackedStringArray>(), p_semantic_comparison);
-		case PACKED_VECTOR2_ARRAY: return packed_match(payload<PackedVector2Array>(), p_other.payload<PackedVector2Array>(), p_semantic_comparison);
-		case PACKED_VECTOR3_ARRAY: return packed_match(payload<PackedVector3Array>(), p_other.payload<PackedVector3Array>(), p_semantic_comparison);
-		case PACKED_COLOR_ARRAY: return packed_match(payload<PackedColorArray>(), p_other.payload<PackedColorArray>(), p_semantic_comparison);
+		case PACKED_BYTE_ARRAY: return packed_match(payload<PackedByteArray>(), p_other.payload<PackedByteArray>());
+		case PACKED_INT32_ARRAY: return packed_match(payload<PackedInt32Array>(), p_other.payload<PackedInt32Array>());
+		case PACKED_INT64_ARRAY: return packed_match(payload<PackedInt64Array>(), p_other.payload<PackedInt64Array>());
+		case PACKED_FLOAT32_ARRAY: return packed_match(payload<PackedFloat32Array>(), p_other.payload<PackedFloat32Array>());
+		case PACKED_FLOAT64_ARRAY: return packed_match(payload<PackedFloat64Array>(), p_other.payload<PackedFloat64Array>());
+		case PACKED_STRING_ARRAY: return packed_match(payload<PackedStringArray>(), p_other.payload<PackedStringArray>());
+		case PACKED_VECTOR2_ARRAY: return packed_match(payload<PackedVector2Array>(), p_other.payload<PackedVector2Array>());
+		case PACKED_VECTOR3_ARRAY: return packed_match(payload<PackedVector3Array>(), p_other.payload<PackedVector3Array>());
+		case PACKED_COLOR_ARRAY: return packed_match(payload<PackedColorArray>(), p_other.payload<PackedColorArray>());
 		case STRING: return payload<String>() == p_other.payload<String>();
 		case STRING_NAME: return payload<StringName>() == p_other.payload<StringName>();
 		case CALLABLE: return payload<Callable>() == p_other.payload<Callable>();
 		case RID: return payload<godot::RID>() == p_other.payload<godot::RID>();
-		case VECTOR2: return values_match(payload<Vector2>(), p_other.payload<Vector2>(), p_semantic_comparison);
+		case VECTOR2: return values_match(payload<Vector2>(), p_other.payload<Vector2>());
 		case VECTOR2I: return payload<Vector2i>() == p_other.payload<Vector2i>();
-		case VECTOR3: return values_match(payload<Vector3>(), p_other.payload<Vector3>(), p_semantic_comparison);
+		case VECTOR3: return values_match(payload<Vector3>(), p_other.payload<Vector3>());
 		case VECTOR3I: return payload<Vector3i>() == p_other.payload<Vector3i>();
-		case VECTOR4: return values_match(payload<Vector4>(), p_other.payload<Vector4>(), p_semantic_comparison);
-		case PLANE: return values_match(payload<Plane>(), p_other.payload<Plane>(), p_semantic_comparison);
-		case AABB: return values_match(payload<godot::AABB>(), p_other.payload<godot::AABB>(), p_semantic_comparison);
-		case BASIS: return values_match(payload<Basis>(), p_other.payload<Basis>(), p_semantic_comparison);
-		case TRANSFORM3D: return values_match(payload<Transform3D>(), p_other.payload<Transform3D>(), p_semantic_comparison);
-		case COLOR: return values_match(payload<Color>(), p_other.payload<Color>(), p_semantic_comparison);
+		case VECTOR4: return values_match(payload<Vector4>(), p_other.payload<Vector4>());
+		case PLANE: return values_match(payload<Plane>(), p_other.payload<Plane>());
+		case AABB: return values_match(payload<godot::AABB>(), p_other.payload<godot::AABB>());
+		case BASIS: return values_match(payload<Basis>(), p_other.payload<Basis>());
+		case TRANSFORM3D: return values_match(payload<Transform3D>(), p_other.payload<Transform3D>());
+		case COLOR: return values_match(payload<Color>(), p_other.payload<Color>());
 		default: return false;
 	}
 }

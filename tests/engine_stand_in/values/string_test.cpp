@@ -160,6 +160,11 @@ TEST_F(StringTest, ToFloatParsesTheLeadingNumberOnly) {
 		{ "\r3", 0.0 },
 		{ "abc", 0.0 },
 		{ "1e", 1.0 },
+		// An exponent mark without digits is not part of the number.
+		{ "1.5e", 1.5 },
+		{ "1.5E+", 1.5 },
+		{ "-2.5e-", -2.5 },
+		{ "3ex", 3.0 },
 		{ "1e+2x", 100.0 },
 		{ "2E-1", 0.2 },
 		{ ".5", 0.5 },

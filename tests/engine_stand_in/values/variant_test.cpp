@@ -154,6 +154,45 @@ TEST(VariantTest, ValueConversions) {
 	EXPECT_EQ(String(Variant(StringName("abc"))), String("abc"));
 }
 
+// The engine's vector conversions: missing components 0, extra ones dropped, floats truncated to
+// ints (INT32_MIN for NaN and out of range), an int reaching a Vector2i from a 3D vector through a
+// float.
+TEST(VariantTest, VectorsConvertAmongThemselvesAsTheEngineConvertsThem) {
+	const Vector4 four(1.5f, -2.5f, 3.5f, 4.5f);
+	EXPECT_EQ(Vector3(Variant(four)), Vector3(1.5f, -2.5f, 3.5f));
+	EXPECT_EQ(Vector2(Variant(four)), Vector2(1.5f, -2.5f));
+	EXPECT_EQ(Vector3i(Variant(four)), Vector3i(1, -2, 3));
+	EXPECT_EQ(Vector2i(Variant(four)), Vector2i(1, -2));
+	EXPECT_EQ(Vector4(Variant(Vector3(1, 2, 3))), Vector4(1, 2, 3, 0));
+	EXPECT_EQ(Vector4(Variant(Vector2(1, 2))), Vector4(1, 2, 0, 0));
+	EXPECT_EQ(Vector4(Variant(Vector3i(1, 2, 3))), Vector4(1, 2, 3, 0));
+	EXPECT_EQ(Vector4(Variant(Vector2i(-1, 2))), Vector4(-1, 2, 0, 0));
+	EXPECT_EQ(Vector4(Variant(Color(1, 2, 3, 4))), Vector4());
+	EXPECT_EQ(Vector2i(Variant(Vector3(NaNf, 7.9f, 0))), Vector2i(INT32_MIN, 7));
+	EXPECT_EQ(Vector2i(Variant(Vector3i(16777217, 2, 3))), Vector2i(16777216, 2));
+	EXPECT_EQ(Vector3i(Variant(Vector2i(16777217, 2))), Vector3i(16777217, 2, 0));
+}
+
+// A packed array converts from an Array or another packed type element by element, each with the
+// engine's conversion.
+TEST(VariantTest, PackedArraysConvertFromOtherPackedTypesElementByElement) {
+	const Variant floats = PackedFloat32Array{ 1.9f, -2.5f };
+	EXPECT_EQ(PackedInt32Array(floats), (PackedInt32Array{ 1, -2 }));
+	EXPECT_EQ(PackedInt64Array(floats), (PackedInt64Array{ 1, -2 }));
+	EXPECT_EQ(PackedByteArray(Variant(PackedInt32Array{ 1, 258 })), (PackedByteArray{ 1, 2 }));
+	EXPECT_EQ(PackedFloat64Array(Variant(PackedInt64Array{ 3 })), (PackedFloat64Array{ 3.0 }));
+	EXPECT_EQ(PackedStringArray(Variant(PackedInt32Array{ 7, -1 })), (PackedStringArray{ String("7"), String("-1") }));
+	EXPECT_EQ(PackedVector3Array(Variant(PackedVector2Array{ Vector2(1, 2) })), (PackedVector3Array{ Vector3(1, 2, 0) }));
+	EXPECT_EQ(PackedVector2Array(Variant(PackedVector3Array{ Vector3(1, 2, 3) })), (PackedVector2Array{ Vector2(1, 2) }));
+	EXPECT_EQ(PackedColorArray(floats), (PackedColorArray{ Color(), Color() }));
+	EXPECT_EQ(PackedInt32Array(Variant(PackedStringArray{ String("12"), String("x") })), (PackedInt32Array{ 12, 0 }));
+	EXPECT_EQ(PackedFloat32Array(Variant(Dictionary())).size(), 0);
+	// The same type shares the buffer until a write.
+	const PackedFloat32Array original{ 1.0f };
+	PackedFloat32Array same = Variant(original);
+	EXPECT_EQ(same.ptr(), original.ptr());
+}
+
 // An int is RGBA8 in its low 32 bits, a text an HTML code (or a colour name, which the stand-in
 // does not know: the engine's error); every other type is Color().
 TEST(VariantTest, ColorConversionReadsIntsAndHtmlCodes) {
@@ -233,6 +272,43 @@ TEST(VariantTest, EqualityIsTypeStrict) {
 		EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal) << "case " << i;
 		EXPECT_EQ(cases[i].a != cases[i].b, !cases[i].equal) << "case " << i;
 	}
+}
+
+// Inside a container, elements compare with the engine's hash_compare without semantic matching:
+// a NaN float differs from itself, but NaN components of vectors, colours and planes, and NaN
+// elements of packed float, vector and colour arrays, match.
+TEST(VariantTest, ContainersMatchNanComponentsButNotNanFloats) {
+	const Vector3 nan3(NaNf, 0, 0);
+	auto dictionary_of = [](const Variant &p_value) {
+		Dictionary dictionary;
+		dictionary["k"] = p_value;
+		return dictionary;
+	};
+	const std::vector<EqualityCase> cases = {
+		{ Variant(array_of({ NaN })), Variant(array_of({ NaN })), false },
+		{ Variant(array_of({ nan3 })), Variant(array_of({ nan3 })), true },
+		{ Variant(array_of({ Vector2(0, NaNf) })), Variant(array_of({ Vector2(0, NaNf) })), true },
+		{ Variant(array_of({ Vector4(0, 0, 0, NaNf) })), Variant(array_of({ Vector4(0, 0, 0, NaNf) })), true },
+		{ Variant(array_of({ Color(NaNf, 0, 0) })), Variant(array_of({ Color(NaNf, 0, 0) })), true },
+		{ Variant(array_of({ Plane(0, 1, 0, NaNf) })), Variant(array_of({ Plane(0, 1, 0, NaNf) })), true },
+		{ Variant(array_of({ PackedFloat32Array{ NaNf } })), Variant(array_of({ PackedFloat32Array{ NaNf } })), true },
+		{ Variant(array_of({ PackedFloat64Array{ NaN } })), Variant(array_of({ PackedFloat64Array{ NaN } })), true },
+		{ Variant(array_of({ PackedVector3Array{ nan3 } })), Variant(array_of({ PackedVector3Array{ nan3 } })), true },
+		{ Variant(array_of({ PackedColorArray{ Color(0, NaNf, 0) } })), Variant(array_of({ PackedColorArray{ Color(0, NaNf, 0) } })), true },
+		{ Variant(array_of({ nan3 })), Variant(array_of({ Vector3(1, 0, 0) })), false },
+		{ Variant(dictionary_of(nan3)), Variant(dictionary_of(nan3)), true },
+		{ Variant(dictionary_of(NaN)), Variant(dictionary_of(NaN)), false },
+		// Outside a container, == is the engine's operator: NaN differs everywhere.
+		{ Variant(nan3), Variant(nan3), false },
+		{ Variant(PackedFloat32Array{ NaNf }), Variant(PackedFloat32Array{ NaNf }), false },
+	};
+	for (size_t i = 0; i < cases.size(); i++) {
+		EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal) << "case " << i;
+	}
+	// A NaN vector finds itself as a Dictionary key.
+	Dictionary keyed;
+	keyed[nan3] = 1;
+	EXPECT_TRUE(keyed.has(nan3));
 }
 
 TEST(VariantTest, HashCompareMatchesNanOnlySemantically) {

@@ -54,7 +54,8 @@ public:
 	Array duplicate(bool p_deep = false) const;
 
 	// Engine equality: the same list, or the same size and every pair equal by hash_compare
-	// without semantic NaN matching (a NaN element makes two Arrays differ).
+	// without semantic NaN matching (a NaN float element makes two Arrays differ; NaN components of
+	// a vector or colour element match).
 	bool operator==(const Array &p_other) const;
 	bool operator!=(const Array &p_other) const { return !(*this == p_other); }
 	bool recursive_equal(const Array &p_other, int p_recursion_count) const;

@@ -224,9 +224,11 @@ public:
 	// The held object if it is still alive, else null; null for every type but OBJECT.
 	Object *get_validated_object() const;
 
-	// The engine's container comparison: same type and equal value, NaN matching NaN when
-	// p_semantic_comparison is set, objects as == compares them (by validated pointer, so a freed
-	// object matches null), Arrays and Dictionaries recursively.
+	// The engine's container comparison: same type and equal value, objects as == compares them
+	// (by validated pointer, so a freed object matches null), Arrays and Dictionaries recursively.
+	// A NaN float matches a NaN float only when p_semantic_comparison is set (containers compare
+	// their elements without it); NaN components of vectors, colours and the other float-made
+	// values, and NaN elements of packed float, vector and colour arrays, always match.
 	bool hash_compare(const Variant &p_other, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
 	// Consistent with hash_compare: values it matches hash alike, whatever p_semantic_comparison.
 	// Objects hash by id, as the engine hashes them by pointer: a freed object is still found under
