@@ -2,6 +2,7 @@
 
 #include "instance_parameter_cache.hpp"
 #include "metadata.hpp"
+#include "script_containers.hpp"
 
 #include <godot_cpp/classes/material.hpp>
 #include <godot_cpp/classes/mesh.hpp>
@@ -49,14 +50,25 @@ private:
 	int32_t count = 0;
 };
 
-// The material's kind is named, and is not one the fast path leaves to the caller.
+// The material's kind is named, and is not one the fast path leaves to the caller. A missing
+// kind reads as a value that is not a String (no text to build for the default): refused either
+// way, as the empty text would be. Texts are compared only when their lengths match.
 bool has_bindable_kind(const BindingKeys &p_keys, const Material &p_material) {
-	const Variant kind = p_material.get_meta(p_keys.mirn_base_kind, String());
+	const Variant kind = p_material.get_meta(p_keys.mirn_base_kind, false);
 	if (kind.get_type() != Variant::STRING) {
 		return false;
 	}
 	const String text = kind;
-	return !text.is_empty() && text != "reflection" && text != "reflection_post";
+	const int64_t length = text.length();
+	constexpr int64_t REFLECTION_LENGTH = 10; // "reflection"
+	constexpr int64_t REFLECTION_POST_LENGTH = 15; // "reflection_post"
+	if (length == REFLECTION_LENGTH) {
+		return text != "reflection";
+	}
+	if (length == REFLECTION_POST_LENGTH) {
+		return text != "reflection_post";
+	}
+	return length != 0;
 }
 
 bool is_in_band(const BindingKeys &p_keys, const Material &p_material, int64_t p_band) {
@@ -66,18 +78,20 @@ bool is_in_band(const BindingKeys &p_keys, const Material &p_material, int64_t p
 
 // Answers whether the surface material can be bound, and if so its lit flag.
 bool read_surface_material(const BindingKeys &p_keys, Material *p_material, int64_t p_band, bool &r_lit) {
-	const ShaderMaterial *shader_material = Object::cast_to<ShaderMaterial>(p_material);
-	if (shader_material == nullptr || !has_no_script(*p_material)) {
+	// A class test costs fewer engine calls than a cast; the cast is made only where a shader
+	// parameter must be read.
+	if (!p_material->is_class("ShaderMaterial") || !has_no_script(*p_material)) {
 		return false;
 	}
 	if (!has_bindable_kind(p_keys, *p_material) || !is_in_band(p_keys, *p_material, p_band)) {
 		return false;
 	}
 	// Engine value equality: only the bool true passes, not 1 or a non-empty text.
-	if (p_material->has_meta(p_keys.mirn_encoded_capable) && shader_material->get_shader_parameter(p_keys.source_encoded_target) != Variant(true)) {
+	if (p_material->has_meta(p_keys.mirn_encoded_capable) && Object::cast_to<ShaderMaterial>(p_material)->get_shader_parameter(p_keys.source_encoded_target) != Variant(true)) {
 		return false;
 	}
-	const Variant source = meta_or_nil(*p_material, p_keys.mirn_source_material);
+	// One read: a missing entry gives the default, which is no Dictionary either.
+	const Variant source = p_material->get_meta(p_keys.mirn_source_material, false);
 	if (source.get_type() != Variant::DICTIONARY) {
 		return false;
 	}
@@ -85,46 +99,30 @@ bool read_surface_material(const BindingKeys &p_keys, Material *p_material, int6
 	return true;
 }
 
-// The node's entry in p_bound and the entry's six-slot cache; false when either is missing or
-// malformed.
-bool find_entry(const BindingKeys &p_keys, const Dictionary &p_bound, const MeshInstance3D &p_node, Dictionary &r_entry, Array &r_cache) {
-	const Variant entry = p_bound.get(Variant(static_cast<int64_t>(p_node.get_instance_id())), Variant());
-	if (entry.get_type() != Variant::DICTIONARY) {
-		return false;
-	}
-	r_entry = entry;
-	const Variant cache = r_entry.get(p_keys.parameters, Variant());
-	if (cache.get_type() != Variant::ARRAY) {
-		return false;
-	}
-	r_cache = cache;
-	return r_cache.size() == INSTANCE_PARAMETER_COUNT;
-}
-
 // Whether the entry keeps the new cache Array that a write stores in it. A read-only entry (a
 // script's const) loses it, and a typed one takes no key or value of another type: either way
 // the next call would find the old cache and write the parameters again, every frame.
-bool entry_keeps_cache(const Dictionary &p_entry) {
-	if (p_entry.is_read_only()) {
-		return false;
-	}
-	const int64_t key_type = int64_t(p_entry.get_typed_key_builtin());
-	const int64_t value_type = int64_t(p_entry.get_typed_value_builtin());
-	const bool takes_key = key_type == Variant::NIL || key_type == Variant::STRING_NAME || key_type == Variant::STRING;
-	const bool takes_value = value_type == Variant::NIL || value_type == Variant::ARRAY;
-	return takes_key && takes_value;
+bool entry_keeps_cache(const BindingKeys &p_keys, const Dictionary &p_entry, const Array &p_cache) {
+	return dictionary_takes(p_entry, p_keys.parameters, p_cache);
 }
 
 // The lit flag of every surface with an active material; false when a material refuses.
+// A material that several surfaces share in a row is read once. (The active material of a
+// surface is held by the node or its mesh throughout the call, so a material seen earlier in the
+// call cannot be freed and its address reused meanwhile.)
 bool collect_lit_flags(const BindingKeys &p_keys, const MeshInstance3D &p_node, int32_t p_surface_count, int64_t p_band, SurfaceLitFlags &r_flags) {
+	const Material *previous = nullptr;
+	bool lit = false;
 	for (int32_t surface = 0; surface < p_surface_count; surface++) {
 		const Ref<Material> material = p_node.get_active_material(surface);
 		if (material.is_null()) {
 			continue;
 		}
-		bool lit = false;
-		if (!read_surface_material(p_keys, material.ptr(), p_band, lit)) {
-			return false;
+		if (material.ptr() != previous) {
+			if (!read_surface_material(p_keys, material.ptr(), p_band, lit)) {
+				return false;
+			}
+			previous = material.ptr();
 		}
 		r_flags.append(lit);
 	}
@@ -163,9 +161,18 @@ bool bind_instance_parameters(const BindingKeys &p_keys, MeshInstance3D *p_node,
 	if (mesh.is_null()) {
 		return false;
 	}
-	Dictionary entry;
-	Array cache;
-	if (!find_entry(p_keys, p_bound, *p_node, entry, cache)) {
+	// The node's entry and its six-slot cache, each made straight from the value that holds it.
+	const Variant entry_value = p_bound.get(Variant(static_cast<int64_t>(p_node->get_instance_id())), Variant());
+	if (entry_value.get_type() != Variant::DICTIONARY) {
+		return false;
+	}
+	Dictionary entry = entry_value;
+	const Variant cache_value = entry.get(p_keys.parameters, Variant());
+	if (cache_value.get_type() != Variant::ARRAY) {
+		return false;
+	}
+	Array cache = cache_value;
+	if (cache.size() != INSTANCE_PARAMETER_COUNT) {
 		return false;
 	}
 	const int32_t surface_count = mesh->get_surface_count();
@@ -186,10 +193,15 @@ bool bind_instance_parameters(const BindingKeys &p_keys, MeshInstance3D *p_node,
 		Variant(p_context.debug_unlit),
 	};
 	for (int32_t i = 0; i < lit_flags.size(); i++) {
+		// After a surface the cache holds what it wanted, so a surface with the same flag as the
+		// one before it finds nothing to write.
+		if (i > 0 && lit_flags[i] == lit_flags[i - 1]) {
+			continue;
+		}
 		wanted[0] = Variant(lit_flags[i]);
 		if (!cache_holds(cache, wanted)) {
 			// Only the first write can be refused: the entry does not change in between.
-			if (!entry_keeps_cache(entry)) {
+			if (!entry_keeps_cache(p_keys, entry, cache)) {
 				return false;
 			}
 			write_parameters(p_keys, *p_node, entry, cache, wanted);

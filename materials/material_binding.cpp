@@ -14,6 +14,8 @@
 #include "projection_snapshot.hpp"
 #include "prop_preparation.hpp"
 #include "recipe_pose.hpp"
+#include "render_source_masks.hpp"
+#include "scene_commands.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
@@ -46,6 +48,9 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("encode_morph_buffer", "positions", "normals"), &OstrelMaterialBinding::encode_morph_buffer);
 	ClassDB::bind_method(D_METHOD("deform_morph", "input"), &OstrelMaterialBinding::deform_morph);
 	ClassDB::bind_method(D_METHOD("snapshot_morph", "weights", "frames", "normals"), &OstrelMaterialBinding::snapshot_morph);
+	ClassDB::bind_method(D_METHOD("sync_scene_copies", "commands", "view", "debug_unlit", "serial"), &OstrelMaterialBinding::sync_scene_copies);
+	ClassDB::bind_method(D_METHOD("prepare_scene_commands", "records", "kind", "depth", "blend", "layer", "priority", "draws", "commands", "start"), &OstrelMaterialBinding::prepare_scene_commands);
+	ClassDB::bind_method(D_METHOD("mask_render_sources", "nodes", "ends", "hidden", "boundaries", "start", "respect_boundaries"), &OstrelMaterialBinding::mask_render_sources);
 	ClassDB::bind_method(D_METHOD("advance_fog", "packet", "fog", "dimensions", "size", "rebuild", "attenuation"), &OstrelMaterialBinding::advance_fog);
 }
 
@@ -125,6 +130,18 @@ int64_t OstrelMaterialBinding::prepare_projection_items(const Array &p_entries, 
 
 int64_t OstrelMaterialBinding::prepare_owned_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
 	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, true });
+}
+
+void OstrelMaterialBinding::sync_scene_copies(const Array &p_commands, const Transform3D &p_view, bool p_debug_unlit, int64_t p_serial) {
+	ostrel::sync_scene_copies(keys, p_commands, p_view, p_debug_unlit, p_serial);
+}
+
+int64_t OstrelMaterialBinding::prepare_scene_commands(const Array &p_records, const String &p_kind, bool p_depth, const String &p_blend, int64_t p_layer, int64_t p_priority, const Array &p_draws, const Array &p_commands, int64_t p_start) {
+	return ostrel::prepare_scene_commands(keys, p_records, ScenePass{ p_kind, p_depth, p_blend, p_layer, p_priority }, p_draws, p_commands, p_start);
+}
+
+int64_t OstrelMaterialBinding::mask_render_sources(const Array &p_nodes, const PackedInt32Array &p_ends, const Dictionary &p_hidden, const Dictionary &p_boundaries, int64_t p_start, bool p_respect_boundaries) {
+	return ostrel::mask_render_sources(keys, p_nodes, p_ends, p_hidden, p_boundaries, p_start, p_respect_boundaries);
 }
 
 Variant OstrelMaterialBinding::pack_pose_rows(const PackedFloat32Array &p_previous, const Array &p_updates) {

@@ -14,7 +14,9 @@
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_vector3_array.hpp>
+#include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector2i.hpp>
@@ -62,6 +64,9 @@ public:
 	godot::Variant encode_morph_buffer(const godot::PackedVector3Array &p_positions, const godot::PackedVector3Array &p_normals) const;
 	godot::Variant deform_morph(const godot::Dictionary &p_input) const;
 	godot::Variant snapshot_morph(const godot::Dictionary &p_weights, const godot::Array &p_frames, const godot::Array &p_normals) const;
+	void sync_scene_copies(const godot::Array &p_commands, const godot::Transform3D &p_view, bool p_debug_unlit, int64_t p_serial);
+	int64_t prepare_scene_commands(const godot::Array &p_records, const godot::String &p_kind, bool p_depth, const godot::String &p_blend, int64_t p_layer, int64_t p_priority, const godot::Array &p_draws, const godot::Array &p_commands, int64_t p_start);
+	int64_t mask_render_sources(const godot::Array &p_nodes, const godot::PackedInt32Array &p_ends, const godot::Dictionary &p_hidden, const godot::Dictionary &p_boundaries, int64_t p_start, bool p_respect_boundaries);
 	godot::Dictionary advance_fog(const godot::Dictionary &p_packet, const godot::PackedByteArray &p_fog, const godot::Vector2i &p_dimensions, const godot::Vector2i &p_size, bool p_rebuild, double p_attenuation);
 };
 

@@ -6,6 +6,7 @@
 
 #include "live_objects.hpp"
 #include "metadata.hpp"
+#include "script_containers.hpp"
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/ref.hpp>
@@ -17,6 +18,12 @@
 #include <godot_cpp/variant/variant.hpp>
 
 namespace ostrel {
+
+// The record an element of the script's records holds: a Dictionary that can be read with the
+// record's text keys. Answers false for any other element.
+inline bool read_mirror_record(const godot::Variant &p_element, const godot::Variant &p_text_key, godot::Dictionary &r_record) {
+	return read_dictionary(p_element, p_text_key, r_record);
+}
 
 // The copy: the record's "copy" when it is a live MeshInstance3D, else null.
 inline godot::MeshInstance3D *mirror_copy(const godot::Dictionary &p_record, const godot::Variant &p_copy_key) {

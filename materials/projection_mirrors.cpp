@@ -1,6 +1,7 @@
 #include "projection_mirrors.hpp"
 
 #include "mirror_records.hpp"
+#include "script_containers.hpp"
 #include "scene_values.hpp"
 
 #include <godot_cpp/classes/mesh.hpp>
@@ -71,17 +72,17 @@ std::optional<Step> read_target(const BindingKeys &p_keys, const Dictionary &p_r
 	return std::nullopt;
 }
 
-// Runs p_sync_record over the records from p_start, each one a Dictionary; answers the index of
-// the first record refused, or the size.
+// Runs p_sync_record over the records from p_start, each one a mirror record; answers the index
+// of the first record refused, or the size.
 template <class SyncRecord>
-int64_t sync_records(const Array &p_records, int64_t p_start, SyncRecord &&p_sync_record) {
+int64_t sync_records(const Array &p_records, const Variant &p_text_key, int64_t p_start, SyncRecord &&p_sync_record) {
 	const int64_t size = p_records.size();
 	if (is_outside(p_start, size)) {
 		return size;
 	}
 	for (int64_t i = p_start; i < size; i++) {
-		const Variant &element = p_records[i];
-		if (element.get_type() != Variant::DICTIONARY || p_sync_record(Dictionary(element)) == Step::REFUSE) {
+		Dictionary record;
+		if (!read_mirror_record(p_records[i], p_text_key, record) || p_sync_record(record) == Step::REFUSE) {
 			return i;
 		}
 	}
@@ -120,7 +121,7 @@ Step sync_projection_record(const BindingKeys &p_keys, const Dictionary &p_recor
 
 // The names the depth pass uses, built once per call.
 struct DepthPassNames {
-	const ExactMeshInstanceClass is_exact_mesh_instance;
+	const ExactMeshInstanceClass is_exact_mesh_instance{};
 	const StringName property_list_changed = StringName("property_list_changed");
 	const StringName visibility_changed = StringName("visibility_changed");
 };
@@ -171,12 +172,12 @@ Step sync_world_depth_record(const BindingKeys &p_keys, const Dictionary &p_reco
 } // namespace
 
 int64_t sync_projection(const BindingKeys &p_keys, const Array &p_records, bool p_casters, int64_t p_start) {
-	return sync_records(p_records, p_start, [&](const Dictionary &p_record) { return sync_projection_record(p_keys, p_record, p_casters); });
+	return sync_records(p_records, p_keys.mirror_copy, p_start, [&](const Dictionary &p_record) { return sync_projection_record(p_keys, p_record, p_casters); });
 }
 
 int64_t sync_world_depth(const BindingKeys &p_keys, const Array &p_records, int64_t p_start) {
-	const DepthPassNames names;
-	return sync_records(p_records, p_start, [&](const Dictionary &p_record) { return sync_world_depth_record(p_keys, p_record, names); });
+	const DepthPassNames names{};
+	return sync_records(p_records, p_keys.mirror_copy, p_start, [&](const Dictionary &p_record) { return sync_world_depth_record(p_keys, p_record, names); });
 }
 
 int64_t finish_projection_casters(const BindingKeys &p_keys, const Dictionary &p_records, const Dictionary &p_touched, const Array &p_keys_to_visit, int64_t p_start) {
@@ -188,14 +189,14 @@ int64_t finish_projection_casters(const BindingKeys &p_keys, const Dictionary &p
 	Dictionary records = p_records; // the caller's own Dictionary
 	for (int64_t i = p_start; i < size; i++) {
 		const Variant &key = p_keys_to_visit[i];
-		if (p_touched.has(key)) {
+		// A key that a typed Dictionary cannot hold is not in it.
+		if (dictionary_key_fits(p_touched, key) && p_touched.has(key)) {
 			continue;
 		}
-		const Variant entry = records.get(key, Variant());
-		if (entry.get_type() != Variant::DICTIONARY) {
+		Dictionary record;
+		if (!dictionary_key_fits(records, key) || !read_mirror_record(records.get(key, Variant()), p_keys.mirror_copy, record)) {
 			return i;
 		}
-		const Dictionary record = entry;
 		MeshInstance3D *copy = mirror_copy(record, p_keys.mirror_copy);
 		const Ref<WeakRef> source = unscripted_source(p_keys, record);
 		if (copy == nullptr || !has_no_script(*copy) || source.is_null()) {
@@ -209,8 +210,14 @@ int64_t finish_projection_casters(const BindingKeys &p_keys, const Dictionary &p
 		if (copy->is_visible() && has_connections(*copy, visibility_changed)) {
 			return i;
 		}
+		// A copy is freed only with its record erased: a read-only table (a script's const) is
+		// left to the script.
+		const bool source_gone = target == nullptr || !target->is_inside_tree() || target->get_mesh().is_null();
+		if (source_gone && records.is_read_only()) {
+			return i;
+		}
 		copy->hide();
-		if (target == nullptr || !target->is_inside_tree() || target->get_mesh().is_null()) {
+		if (source_gone) {
 			copy->queue_free();
 			records.erase(key);
 		}

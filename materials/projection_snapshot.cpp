@@ -24,10 +24,10 @@ bool has_plain_mesh(const Ref<Mesh> &p_mesh) {
 }
 
 bool chunk_matches(const BindingKeys &p_keys, const Variant &p_element) {
-	if (p_element.get_type() != Variant::DICTIONARY) {
+	Dictionary record;
+	if (!read_mirror_record(p_element, p_keys.mirror_source, record)) {
 		return false;
 	}
-	const Dictionary record = p_element;
 	const Ref<WeakRef> source = mirror_source(record, p_keys.mirror_source);
 	if (source.is_null() || !has_no_script(*source.ptr())) {
 		return false;

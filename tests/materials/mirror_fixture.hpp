@@ -58,6 +58,14 @@ inline std::vector<std::string> writes_to(const Object *p_object) {
 	return found;
 }
 
+// An Array of the given values, in order.
+template <class... Values>
+Array array_of(const Values &...p_values) {
+	Array array;
+	(array.append(Variant(p_values)), ...);
+	return array;
+}
+
 // Nodes taken out of the tree by a test, freed by free_nodes_out_of_tree at its end.
 inline std::vector<uint64_t> &nodes_out_of_tree() {
 	static std::vector<uint64_t> ids;

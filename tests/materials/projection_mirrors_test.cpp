@@ -351,4 +351,36 @@ TEST_F(MaterialsFinishCastersTest, UnusualCastersAreRefusedWithoutTouchingThem) 
 	EXPECT_EQ(finish(), 1);
 }
 
+// A script's const and typed Dictionaries: what cannot be looked up in them is not in them, and
+// a record that could not be erased is left to the script.
+TEST_F(MaterialsFinishCastersTest, ReadOnlyAndTypedTablesAreHandledWithoutEngineErrors) {
+	MirrorPair &alive = add_caster(String("alive"));
+	MirrorPair &gone = add_caster(String("gone"));
+	memdelete(gone.source);
+	casters.make_read_only();
+	touched.set_typed(Variant::INT, StringName(), Variant(), Variant::BOOL, StringName(), Variant());
+	touched[int64_t(1)] = true;
+
+	EXPECT_EQ(finish(), 1);
+	EXPECT_FALSE(alive.copy->is_visible());
+	EXPECT_TRUE(gone.copy->is_visible());
+	EXPECT_FALSE(gone.copy->is_queued_for_deletion());
+	EXPECT_EQ(casters.size(), 2);
+
+	// Keys of another type than a typed table's are not in it.
+	Dictionary typed_casters;
+	typed_casters.set_typed(Variant::INT, StringName(), Variant(), Variant::DICTIONARY, StringName(), Variant());
+	EXPECT_EQ(binding->finish_projection_casters(typed_casters, Dictionary(), keys, 0), 0);
+}
+
+TEST_F(MaterialsProjectionMirrorsTest, ARecordTypedToOtherKeysIsRefused) {
+	add_pair();
+	Dictionary typed;
+	typed.set_typed(Variant::INT, StringName(), Variant(), Variant::NIL, StringName(), Variant());
+	records.append(typed);
+	EXPECT_EQ(sync_projection(), 1);
+	EXPECT_EQ(sync_world_depth(), 1);
+	EXPECT_FALSE(binding->validate_projection_chunks(records));
+}
+
 } // namespace

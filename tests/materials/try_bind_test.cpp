@@ -4,6 +4,7 @@
 #include "scene_fixture.hpp"
 
 #include <godot_cpp/classes/material.hpp>
+#include <stand_in/engine_calls.hpp>
 #include <stand_in/scene.hpp>
 
 #include <algorithm>
@@ -405,6 +406,28 @@ TEST_F(MaterialsTryBindTest, TwoBindingsAnswerAlike) {
 	EXPECT_TRUE(other->try_bind(node, bound, true, LOCAL, 0, AMBIENT, false));
 	stand_in::clear_engine_writes();
 	EXPECT_TRUE(try_bind(node, true));
+	EXPECT_EQ(stand_in::engine_write_count(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Every engine call crosses the extension boundary: a cached node, the common case of every
+// frame, must stay cheap. Two surfaces with materials of their own, then sharing one.
+TEST_F(MaterialsTryBindTest, ACachedNodeCostsFewEngineCalls) {
+	MeshInstance3D *node = add_node(2);
+	ASSERT_TRUE(try_bind(node));
+	stand_in::EngineCallMeter meter;
+	ASSERT_TRUE(try_bind(node));
+	EXPECT_LE(meter.elapsed().total(), 60u);
+
+	node->get_mesh()->surface_set_material(1, surface_material(node, 0));
+	ASSERT_TRUE(try_bind(node));
+	stand_in::clear_engine_writes();
+	meter.restart();
+	ASSERT_TRUE(try_bind(node));
+	EXPECT_LE(meter.elapsed().total(), 42u);
 	EXPECT_EQ(stand_in::engine_write_count(), 0u);
 }
 
