@@ -24,6 +24,12 @@ void visit_payload_type(Variant::Type p_type, Visit &&p_visit) {
 		case Variant::VECTOR3: p_visit(static_cast<Vector3 *>(nullptr)); break;
 		case Variant::VECTOR3I: p_visit(static_cast<Vector3i *>(nullptr)); break;
 		case Variant::VECTOR4: p_visit(static_cast<Vector4 *>(nullptr)); break;
+		case Variant::VECTOR4I: p_visit(static_cast<Vector4i *>(nullptr)); break;
+		case Variant::RECT2: p_visit(static_cast<Rect2 *>(nullptr)); break;
+		case Variant::RECT2I: p_visit(static_cast<Rect2i *>(nullptr)); break;
+		case Variant::TRANSFORM2D: p_visit(static_cast<Transform2D *>(nullptr)); break;
+		case Variant::QUATERNION: p_visit(static_cast<Quaternion *>(nullptr)); break;
+		case Variant::PACKED_VECTOR4_ARRAY: p_visit(static_cast<PackedVector4Array *>(nullptr)); break;
 		case Variant::PLANE: p_visit(static_cast<Plane *>(nullptr)); break;
 		case Variant::AABB: p_visit(static_cast<AABB *>(nullptr)); break;
 		case Variant::BASIS: p_visit(static_cast<Basis *>(nullptr)); break;
@@ -248,6 +254,12 @@ Variant::Variant(const Vector2i &p_value) { emplace(VECTOR2I, p_value); }
 Variant::Variant(const Vector3 &p_value) { emplace(VECTOR3, p_value); }
 Variant::Variant(const Vector3i &p_value) { emplace(VECTOR3I, p_value); }
 Variant::Variant(const Vector4 &p_value) { emplace(VECTOR4, p_value); }
+Variant::Variant(const Vector4i &p_value) { emplace(VECTOR4I, p_value); }
+Variant::Variant(const Rect2 &p_value) { emplace(RECT2, p_value); }
+Variant::Variant(const Rect2i &p_value) { emplace(RECT2I, p_value); }
+Variant::Variant(const Transform2D &p_value) { emplace(TRANSFORM2D, p_value); }
+Variant::Variant(const Quaternion &p_value) { emplace(QUATERNION, p_value); }
+Variant::Variant(const PackedVector4Array &p_value) { emplace(PACKED_VECTOR4_ARRAY, p_value); }
 Variant::Variant(const Plane &p_value) { emplace(PLANE, p_value); }
 Variant::Variant(const godot::AABB &p_value) { emplace(AABB, p_value); }
 Variant::Variant(const Basis &p_value) { emplace(BASIS, p_value); }
@@ -322,6 +334,7 @@ Variant::operator Vector3() const {
 		case VECTOR2: return Vector3(payload<Vector2>().x, payload<Vector2>().y, 0);
 		case VECTOR2I: return Vector3(real_t(payload<Vector2i>().x), real_t(payload<Vector2i>().y), 0);
 		case VECTOR4: return Vector3(payload<Vector4>().x, payload<Vector4>().y, payload<Vector4>().z);
+		case VECTOR4I: return Vector3(real_t(payload<Vector4i>().x), real_t(payload<Vector4i>().y), real_t(payload<Vector4i>().z));
 		default: return Vector3();
 	}
 }
@@ -331,6 +344,7 @@ Variant::operator Vector3i() const {
 	switch (type) {
 		case VECTOR3I: return payload<Vector3i>();
 		case VECTOR2I: return Vector3i(payload<Vector2i>().x, payload<Vector2i>().y, 0);
+		case VECTOR4I: return Vector3i(payload<Vector4i>().x, payload<Vector4i>().y, payload<Vector4i>().z);
 		default: {
 			const Vector3 v = operator Vector3();
 			return Vector3i(truncate_to_int32(v.x), truncate_to_int32(v.y), truncate_to_int32(v.z));
@@ -355,11 +369,71 @@ Variant::operator Vector2i() const {
 
 Variant::operator Vector4() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
-	if (type == VECTOR4) {
-		return payload<Vector4>();
+	switch (type) {
+		case VECTOR4: return payload<Vector4>();
+		case VECTOR4I: return Vector4(real_t(payload<Vector4i>().x), real_t(payload<Vector4i>().y), real_t(payload<Vector4i>().z), real_t(payload<Vector4i>().w));
+		default: {
+			const Vector3 v = operator Vector3();
+			return Vector4(v.x, v.y, v.z, 0);
+		}
 	}
-	const Vector3 v = operator Vector3();
-	return Vector4(v.x, v.y, v.z, 0);
+}
+
+Variant::operator Vector4i() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	switch (type) {
+		case VECTOR4I: return payload<Vector4i>();
+		case VECTOR4: {
+			const Vector4 &v = payload<Vector4>();
+			return Vector4i(truncate_to_int32(v.x), truncate_to_int32(v.y), truncate_to_int32(v.z), truncate_to_int32(v.w));
+		}
+		default: {
+			const Vector3i v = operator Vector3i();
+			return Vector4i(v.x, v.y, v.z, 0);
+		}
+	}
+}
+
+Variant::operator Rect2() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	switch (type) {
+		case RECT2: return payload<Rect2>();
+		case RECT2I: {
+			const Rect2i &r = payload<Rect2i>();
+			return Rect2(real_t(r.position.x), real_t(r.position.y), real_t(r.size.x), real_t(r.size.y));
+		}
+		default: return Rect2();
+	}
+}
+
+Variant::operator Rect2i() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	switch (type) {
+		case RECT2I: return payload<Rect2i>();
+		case RECT2: {
+			const Rect2 &r = payload<Rect2>();
+			return Rect2i(truncate_to_int32(r.position.x), truncate_to_int32(r.position.y), truncate_to_int32(r.size.x), truncate_to_int32(r.size.y));
+		}
+		default: return Rect2i();
+	}
+}
+
+// A Transform3D keeps its xy part: the upper 2x2 of its basis and the x and y of its origin.
+Variant::operator Transform2D() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	switch (type) {
+		case TRANSFORM2D: return payload<Transform2D>();
+		case TRANSFORM3D: {
+			const Transform3D &t = payload<Transform3D>();
+			return Transform2D(t.basis.rows[0][0], t.basis.rows[1][0], t.basis.rows[0][1], t.basis.rows[1][1], t.origin.x, t.origin.y);
+		}
+		default: return Transform2D();
+	}
+}
+
+Variant::operator Quaternion() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	return type == QUATERNION ? payload<Quaternion>() : Quaternion();
 }
 
 Variant::operator Plane() const {
@@ -401,6 +475,15 @@ Variant::operator Transform3D() const {
 	Transform3D transform;
 	if (type == BASIS) {
 		transform.basis = payload<Basis>();
+	} else if (type == TRANSFORM2D) {
+		// The 2D axes fill the upper 2x2 of the basis, the 2D origin the x and y of the origin.
+		const Transform2D &t = payload<Transform2D>();
+		transform.basis.rows[0][0] = t.columns[0].x;
+		transform.basis.rows[1][0] = t.columns[0].y;
+		transform.basis.rows[0][1] = t.columns[1].x;
+		transform.basis.rows[1][1] = t.columns[1].y;
+		transform.origin.x = t.columns[2].x;
+		transform.origin.y = t.columns[2].y;
 	}
 	return transform;
 }
@@ -433,6 +516,7 @@ Variant::operator Array() const {
 		case PACKED_VECTOR2_ARRAY: return array_of_elements(payload<PackedVector2Array>());
 		case PACKED_VECTOR3_ARRAY: return array_of_elements(payload<PackedVector3Array>());
 		case PACKED_COLOR_ARRAY: return array_of_elements(payload<PackedColorArray>());
+		case PACKED_VECTOR4_ARRAY: return array_of_elements(payload<PackedVector4Array>());
 		default: return Array();
 	}
 }
@@ -459,6 +543,7 @@ GODOT_STAND_IN_PACKED_CONVERSION(PackedStringArray, PACKED_STRING_ARRAY)
 GODOT_STAND_IN_PACKED_CONVERSION(PackedVector2Array, PACKED_VECTOR2_ARRAY)
 GODOT_STAND_IN_PACKED_CONVERSION(PackedVector3Array, PACKED_VECTOR3_ARRAY)
 GODOT_STAND_IN_PACKED_CONVERSION(PackedColorArray, PACKED_COLOR_ARRAY)
+GODOT_STAND_IN_PACKED_CONVERSION(PackedVector4Array, PACKED_VECTOR4_ARRAY)
 
 #undef GODOT_STAND_IN_PACKED_CONVERSION
 

@@ -17,6 +17,11 @@ namespace {
 std::array<real_t, 2> components(const Vector2 &p_v) { return { p_v.x, p_v.y }; }
 std::array<real_t, 3> components(const Vector3 &p_v) { return { p_v.x, p_v.y, p_v.z }; }
 std::array<real_t, 4> components(const Vector4 &p_v) { return { p_v.x, p_v.y, p_v.z, p_v.w }; }
+std::array<real_t, 4> components(const Quaternion &p_q) { return { p_q.x, p_q.y, p_q.z, p_q.w }; }
+std::array<real_t, 4> components(const Rect2 &p_r) { return { p_r.position.x, p_r.position.y, p_r.size.x, p_r.size.y }; }
+std::array<real_t, 6> components(const Transform2D &p_t) {
+	return { p_t.columns[0].x, p_t.columns[0].y, p_t.columns[1].x, p_t.columns[1].y, p_t.columns[2].x, p_t.columns[2].y };
+}
 std::array<real_t, 4> components(const Plane &p_p) { return { p_p.normal.x, p_p.normal.y, p_p.normal.z, p_p.d }; }
 std::array<real_t, 4> components(const Color &p_c) { return { p_c.r, p_c.g, p_c.b, p_c.a }; }
 std::array<real_t, 6> components(const AABB &p_b) {
@@ -127,6 +132,12 @@ bool Variant::hash_compare(const Variant &p_other, int p_recursion_count, bool p
 		case PACKED_VECTOR2_ARRAY: return packed_match(payload<PackedVector2Array>(), p_other.payload<PackedVector2Array>());
 		case PACKED_VECTOR3_ARRAY: return packed_match(payload<PackedVector3Array>(), p_other.payload<PackedVector3Array>());
 		case PACKED_COLOR_ARRAY: return packed_match(payload<PackedColorArray>(), p_other.payload<PackedColorArray>());
+		case PACKED_VECTOR4_ARRAY: return packed_match(payload<PackedVector4Array>(), p_other.payload<PackedVector4Array>());
+		case VECTOR4I: return payload<Vector4i>() == p_other.payload<Vector4i>();
+		case RECT2: return values_match(payload<Rect2>(), p_other.payload<Rect2>());
+		case RECT2I: return payload<Rect2i>() == p_other.payload<Rect2i>();
+		case TRANSFORM2D: return values_match(payload<Transform2D>(), p_other.payload<Transform2D>());
+		case QUATERNION: return values_match(payload<Quaternion>(), p_other.payload<Quaternion>());
 		case STRING: return payload<String>() == p_other.payload<String>();
 		case STRING_NAME: return payload<StringName>() == p_other.payload<StringName>();
 		case CALLABLE: return payload<Callable>() == p_other.payload<Callable>();
@@ -165,6 +176,14 @@ uint32_t Variant::hash(int) const {
 			const Vector3i &v = payload<Vector3i>();
 			return mix(mix(mix(seed, uint32_t(v.x)), uint32_t(v.y)), uint32_t(v.z));
 		}
+		case VECTOR4I: {
+			const Vector4i &v = payload<Vector4i>();
+			return mix(mix(mix(mix(seed, uint32_t(v.x)), uint32_t(v.y)), uint32_t(v.z)), uint32_t(v.w));
+		}
+		case RECT2I: {
+			const Rect2i &r = payload<Rect2i>();
+			return mix(mix(mix(mix(seed, uint32_t(r.position.x)), uint32_t(r.position.y)), uint32_t(r.size.x)), uint32_t(r.size.y));
+		}
 		case ARRAY: return mix(seed, uint64_t(payload<Array>().size()));
 		case DICTIONARY: return mix(seed, uint64_t(payload<Dictionary>().size()));
 		default: break;
@@ -184,6 +203,9 @@ uint32_t Variant::hash(int) const {
 		case BASIS: fold(components(payload<Basis>())); break;
 		case TRANSFORM3D: fold(components(payload<Transform3D>())); break;
 		case COLOR: fold(components(payload<Color>())); break;
+		case RECT2: fold(components(payload<Rect2>())); break;
+		case TRANSFORM2D: fold(components(payload<Transform2D>())); break;
+		case QUATERNION: fold(components(payload<Quaternion>())); break;
 		default: break; // packed arrays: by type only
 	}
 	return hash;

@@ -18,6 +18,17 @@ String text_of(const Vector3i &p_v) { return "(" + itos(p_v.x) + ", " + itos(p_v
 String text_of(const Vector4 &p_v) {
 	return "(" + text_of(p_v.x) + ", " + text_of(p_v.y) + ", " + text_of(p_v.z) + ", " + text_of(p_v.w) + ")";
 }
+String text_of(const Vector4i &p_v) {
+	return "(" + itos(p_v.x) + ", " + itos(p_v.y) + ", " + itos(p_v.z) + ", " + itos(p_v.w) + ")";
+}
+String text_of(const Rect2 &p_r) { return "[P: " + text_of(p_r.position) + ", S: " + text_of(p_r.size) + "]"; }
+String text_of(const Rect2i &p_r) { return "[P: " + text_of(p_r.position) + ", S: " + text_of(p_r.size) + "]"; }
+String text_of(const Transform2D &p_t) {
+	return "[X: " + text_of(p_t.columns[0]) + ", Y: " + text_of(p_t.columns[1]) + ", O: " + text_of(p_t.columns[2]) + "]";
+}
+String text_of(const Quaternion &p_q) {
+	return "(" + text_of(p_q.x) + ", " + text_of(p_q.y) + ", " + text_of(p_q.z) + ", " + text_of(p_q.w) + ")";
+}
 String text_of(const Plane &p_p) { return "[N: " + text_of(p_p.normal) + ", D: " + String::num_real(p_p.d, false) + "]"; }
 String text_of(const AABB &p_b) { return "[P: " + text_of(p_b.position) + ", S: " + text_of(p_b.size) + "]"; }
 String text_of(const Basis &p_b) {
@@ -95,6 +106,11 @@ String Variant::stringify(int p_recursion_count) const {
 		case VECTOR3: return text_of(payload<Vector3>());
 		case VECTOR3I: return text_of(payload<Vector3i>());
 		case VECTOR4: return text_of(payload<Vector4>());
+		case VECTOR4I: return text_of(payload<Vector4i>());
+		case RECT2: return text_of(payload<Rect2>());
+		case RECT2I: return text_of(payload<Rect2i>());
+		case TRANSFORM2D: return text_of(payload<Transform2D>());
+		case QUATERNION: return text_of(payload<Quaternion>());
 		case PLANE: return text_of(payload<Plane>());
 		case AABB: return text_of(payload<godot::AABB>());
 		case BASIS: return text_of(payload<Basis>());
@@ -122,6 +138,7 @@ String Variant::stringify(int p_recursion_count) const {
 		case PACKED_VECTOR2_ARRAY: return list_text(payload<PackedVector2Array>(), depth);
 		case PACKED_VECTOR3_ARRAY: return list_text(payload<PackedVector3Array>(), depth);
 		case PACKED_COLOR_ARRAY: return list_text(payload<PackedColorArray>(), depth);
+		case PACKED_VECTOR4_ARRAY: return list_text(payload<PackedVector4Array>(), depth);
 		default: return "[" + get_type_name(type) + "]";
 	}
 }

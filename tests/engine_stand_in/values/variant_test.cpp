@@ -410,3 +410,72 @@ TEST(VariantTest, CopyAndMoveKeepTheValue) {
 }
 
 } // namespace
+
+namespace {
+
+// The 2D, quaternion and 4D-integer types and PackedVector4Array, as a script passes them: the
+// engine's truth test (false only for the zero of the type: the identity for a Quaternion and a
+// Transform2D), value equality, a hash consistent with it, and the engine's text form.
+TEST(VariantTest, TheOtherScriptTypesHaveTruthEqualityHashAndText) {
+	struct Case {
+		Variant value;
+		Variant::Type type;
+		bool truth;
+		const char *text;
+	};
+	const Case cases[] = {
+		{ Variant(Vector4i(1, -2, 3, 4)), Variant::VECTOR4I, true, "(1, -2, 3, 4)" },
+		{ Variant(Vector4i()), Variant::VECTOR4I, false, "(0, 0, 0, 0)" },
+		{ Variant(Rect2(1, 2, 3.5f, 4)), Variant::RECT2, true, "[P: (1.0, 2.0), S: (3.5, 4.0)]" },
+		{ Variant(Rect2()), Variant::RECT2, false, "[P: (0.0, 0.0), S: (0.0, 0.0)]" },
+		{ Variant(Rect2i(1, 2, 3, 4)), Variant::RECT2I, true, "[P: (1, 2), S: (3, 4)]" },
+		{ Variant(Rect2i()), Variant::RECT2I, false, "[P: (0, 0), S: (0, 0)]" },
+		{ Variant(Transform2D()), Variant::TRANSFORM2D, false, "[X: (1.0, 0.0), Y: (0.0, 1.0), O: (0.0, 0.0)]" },
+		{ Variant(Transform2D(1, 0, 0, 1, 5, 6)), Variant::TRANSFORM2D, true, "[X: (1.0, 0.0), Y: (0.0, 1.0), O: (5.0, 6.0)]" },
+		{ Variant(Quaternion()), Variant::QUATERNION, false, "(0.0, 0.0, 0.0, 1.0)" },
+		{ Variant(Quaternion(0, 0, 0, 0)), Variant::QUATERNION, true, "(0.0, 0.0, 0.0, 0.0)" },
+		{ Variant(PackedVector4Array{ Vector4(1, 2, 3, 4) }), Variant::PACKED_VECTOR4_ARRAY, true, "[(1.0, 2.0, 3.0, 4.0)]" },
+		{ Variant(PackedVector4Array()), Variant::PACKED_VECTOR4_ARRAY, false, "[]" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		EXPECT_EQ(c.value.get_type(), c.type);
+		EXPECT_EQ(c.value.booleanize(), c.truth);
+		EXPECT_EQ(c.value.stringify(), String(c.text));
+		const Variant copy = c.value;
+		EXPECT_EQ(copy, c.value);
+		EXPECT_TRUE(copy.hash_compare(c.value));
+		EXPECT_EQ(copy.hash(), c.value.hash());
+		EXPECT_NE(c.value, Variant(c.value.stringify()));
+	}
+	EXPECT_NE(Variant(Rect2(1, 2, 3, 4)), Variant(Rect2(1, 2, 3, 5)));
+	EXPECT_NE(Variant(Rect2(1, 2, 3, 4)), Variant(Rect2i(1, 2, 3, 4)));
+	EXPECT_EQ(Variant(Quaternion(NaNf, 0, 0, 1)).hash(), Variant(Quaternion(NaNf, 0, 0, 1)).hash());
+	EXPECT_TRUE(Variant(Transform2D(NaNf, 0, 0, 1, 0, 0)).hash_compare(Variant(Transform2D(NaNf, 0, 0, 1, 0, 0))));
+}
+
+TEST(VariantTest, TheOtherScriptTypesConvertAsTheEngineConvertsThem) {
+	EXPECT_EQ(Vector4i(Variant(Vector4(1.9f, -2.9f, NaNf, 4))), Vector4i(1, -2, INT32_MIN, 4));
+	EXPECT_EQ(Vector4i(Variant(Vector3i(1, 2, 3))), Vector4i(1, 2, 3, 0));
+	EXPECT_EQ(Vector4i(Variant(Vector2(1.5f, 2.5f))), Vector4i(1, 2, 0, 0));
+	EXPECT_EQ(Vector3i(Variant(Vector4i(1, 2, 3, 4))), Vector3i(1, 2, 3));
+	EXPECT_EQ(Vector4(Variant(Vector4i(1, 2, 3, 4))), Vector4(1, 2, 3, 4));
+	EXPECT_EQ(Vector2(Variant(Vector4i(1, 2, 3, 4))), Vector2(1, 2));
+	EXPECT_EQ(Rect2(Variant(Rect2i(1, 2, 3, 4))), Rect2(1, 2, 3, 4));
+	EXPECT_EQ(Rect2i(Variant(Rect2(1.9f, -1.9f, 3, 4))), Rect2i(1, -1, 3, 4));
+	EXPECT_EQ(Rect2(Variant(Vector2(1, 2))), Rect2());
+	const Transform2D moved(0, 1, -1, 0, 5, 6);
+	const Transform3D lifted = Variant(moved);
+	EXPECT_EQ(lifted.basis.rows[0][1], -1.0f);
+	EXPECT_EQ(lifted.basis.rows[1][0], 1.0f);
+	EXPECT_EQ(lifted.basis.rows[2][2], 1.0f);
+	EXPECT_EQ(lifted.origin, Vector3(5, 6, 0));
+	EXPECT_EQ(Transform2D(Variant(lifted)), moved);
+	EXPECT_EQ(Quaternion(Variant(Quaternion(0, 1, 0, 0))), Quaternion(0, 1, 0, 0));
+	EXPECT_EQ(PackedVector4Array(Variant(PackedVector3Array{ Vector3(1, 2, 3) })), (PackedVector4Array{ Vector4(1, 2, 3, 0) }));
+	const Array elements = Variant(PackedVector4Array{ Vector4(1, 2, 3, 4) });
+	ASSERT_EQ(elements.size(), 1);
+	EXPECT_EQ(elements[0], Variant(Vector4(1, 2, 3, 4)));
+}
+
+} // namespace

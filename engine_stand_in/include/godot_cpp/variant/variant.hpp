@@ -20,16 +20,22 @@
 #include "godot_cpp/variant/packed_string_array.hpp"
 #include "godot_cpp/variant/packed_vector2_array.hpp"
 #include "godot_cpp/variant/packed_vector3_array.hpp"
+#include "godot_cpp/variant/packed_vector4_array.hpp"
 #include "godot_cpp/variant/plane.hpp"
+#include "godot_cpp/variant/quaternion.hpp"
+#include "godot_cpp/variant/rect2.hpp"
+#include "godot_cpp/variant/rect2i.hpp"
 #include "godot_cpp/variant/rid.hpp"
 #include "godot_cpp/variant/string.hpp"
 #include "godot_cpp/variant/string_name.hpp"
+#include "godot_cpp/variant/transform2d.hpp"
 #include "godot_cpp/variant/transform3d.hpp"
 #include "godot_cpp/variant/vector2.hpp"
 #include "godot_cpp/variant/vector2i.hpp"
 #include "godot_cpp/variant/vector3.hpp"
 #include "godot_cpp/variant/vector3i.hpp"
 #include "godot_cpp/variant/vector4.hpp"
+#include "godot_cpp/variant/vector4i.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -148,6 +154,11 @@ public:
 	Variant(const Vector3 &p_value);
 	Variant(const Vector3i &p_value);
 	Variant(const Vector4 &p_value);
+	Variant(const Vector4i &p_value);
+	Variant(const Rect2 &p_value);
+	Variant(const Rect2i &p_value);
+	Variant(const Transform2D &p_value);
+	Variant(const Quaternion &p_value);
 	Variant(const Plane &p_value);
 	Variant(const godot::AABB &p_value);
 	Variant(const Basis &p_value);
@@ -169,6 +180,7 @@ public:
 	Variant(const PackedVector2Array &p_value);
 	Variant(const PackedVector3Array &p_value);
 	Variant(const PackedColorArray &p_value);
+	Variant(const PackedVector4Array &p_value);
 
 	Type get_type() const { return type; }
 	static String get_type_name(Type p_type);
@@ -195,6 +207,12 @@ public:
 	operator Vector3() const;
 	operator Vector3i() const;
 	operator Vector4() const;
+	operator Vector4i() const;
+	operator Rect2() const;
+	operator Rect2i() const;
+	operator Transform2D() const;
+	// Only from a Quaternion: a Basis or Transform3D gives the identity here (unlike the engine).
+	operator Quaternion() const;
 	operator Plane() const;
 	operator godot::AABB() const;
 	operator Basis() const;
@@ -218,6 +236,7 @@ public:
 	operator PackedVector2Array() const;
 	operator PackedVector3Array() const;
 	operator PackedColorArray() const;
+	operator PackedVector4Array() const;
 
 	bool booleanize() const;
 	String stringify(int p_recursion_count = 0) const;
