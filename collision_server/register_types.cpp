@@ -2,6 +2,7 @@
 
 #include "console/server_console.hpp"
 #include "kernel/collision_kernel.hpp"
+#include "kernel/hit_result.hpp"
 #include "password/password_verifier.hpp"
 
 // The checkpoint lease and the account journal speak the Windows file API.
@@ -18,6 +19,7 @@ void initialize_module(ModuleInitializationLevel p_level) {
 	if (p_level != MODULE_INITIALIZATION_LEVEL_SCENE) {
 		return;
 	}
+	ostrel::kernel::load_hit_keys();
 	// The order is part of the library's contract with the engine.
 	GDREGISTER_CLASS(OstrelCollisionKernel);
 #ifdef _WIN32
@@ -29,5 +31,7 @@ void initialize_module(ModuleInitializationLevel p_level) {
 }
 
 void terminate_module(ModuleInitializationLevel p_level) {
-	(void)p_level;
+	if (p_level == MODULE_INITIALIZATION_LEVEL_SCENE) {
+		ostrel::kernel::release_hit_keys();
+	}
 }

@@ -108,6 +108,10 @@ bool read_state(const FogKeys &p_keys, const Dictionary &p_packet, const FogGrid
 			!read_typed(p_packet, p_keys.active, Variant::DICTIONARY, r_state.active)) {
 		return false;
 	}
+	// "active" is updated in place, which a read-only Dictionary refuses.
+	if (r_state.active.is_read_only()) {
+		return false;
+	}
 	const int64_t cells = p_grid.cell_count;
 	if (r_state.alpha.size() != cells || r_state.quantized.size() != cells || r_state.targets.size() != cells || r_state.bytes.size() != cells) {
 		return false;

@@ -28,6 +28,12 @@ inline bool cell_fits_int32(double p_cell) {
 	return p_cell >= -2147483648.0 && p_cell <= 2147483647.0;
 }
 
+// Whether the cells of a box's corners all lie within the 32-bit range.
+inline bool cell_range_fits_int32(Float3 p_minimum, Float3 p_maximum) {
+	return cell_fits_int32(candidate_cell_of(p_minimum.x)) && cell_fits_int32(candidate_cell_of(p_minimum.z)) &&
+			cell_fits_int32(candidate_cell_of(p_maximum.x)) && cell_fits_int32(candidate_cell_of(p_maximum.z));
+}
+
 inline uint64_t candidate_cell_key(int32_t p_x, int32_t p_z) {
 	return (static_cast<uint64_t>(static_cast<uint32_t>(p_x)) << 32) | static_cast<uint64_t>(static_cast<uint32_t>(p_z));
 }

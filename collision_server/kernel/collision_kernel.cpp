@@ -40,6 +40,7 @@ void OstrelCollisionKernel::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("planar_movement_contact", "start", "end", "radius", "indices", "actors", "items"), &OstrelCollisionKernel::planar_movement_contact);
 	ClassDB::bind_method(D_METHOD("planar_route_blocked_indexed", "start", "end", "radius"), &OstrelCollisionKernel::planar_route_blocked_indexed);
 	ClassDB::bind_method(D_METHOD("planar_walking_support_indexed", "start", "end", "radius"), &OstrelCollisionKernel::planar_walking_support_indexed);
+	ClassDB::bind_method(D_METHOD("planar_route_clearance_indexed", "support", "collision", "start", "target", "radius"), &OstrelCollisionKernel::planar_route_clearance_indexed);
 	ClassDB::bind_method(D_METHOD("walking_support", "start", "end", "radius", "indices"), &OstrelCollisionKernel::walking_support);
 	ClassDB::bind_method(D_METHOD("planar_walking_support", "start", "end", "radius", "indices"), &OstrelCollisionKernel::walking_support);
 	ClassDB::bind_method(D_METHOD("prepare_navigation_route", "width", "height", "terrain", "objects", "origin", "cell_width", "cells", "start", "target"), &OstrelCollisionKernel::prepare_navigation_route);

@@ -20,6 +20,7 @@
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/vector2i.hpp>
@@ -43,6 +44,30 @@ class OstrelCollisionKernel : public RefCounted {
 	const Variant position_key;
 	const Variant basis_key;
 	const Variant bounds_key;
+
+	// The members of the script object `support` of planar_route_clearance_indexed, and the keys of
+	// its floor probe's answer, built once.
+	struct SupportNames {
+		const StringName floor_face{ "floor_face" };
+		const StringName has_upper_overlap{ "has_upper_overlap" };
+		const StringName floor_probe{ "floor_probe" };
+		const Variant normal{ "normal" };
+		const Variant material{ "material" };
+		const Variant position{ "position" };
+		const Variant face{ "face" };
+	};
+	const SupportNames support_names;
+
+	// What planar_route_clearance_indexed checks after each script callback.
+	struct ClearanceCall {
+		Object *support;
+		uint64_t support_id;
+		Object *collision;
+		uint64_t collision_id;
+		uint64_t face_generation;
+	};
+	bool callbacks_left_the_call_intact(const ClearanceCall &p_call) const;
+	int64_t route_clearance_from_walls(const Vector3 &p_start, const Vector3 &p_target, double p_radius);
 
 	// The candidate faces of a box for the kernel's indexed tests, through the query cache: no value
 	// when the query is refused (their result -1), else the empty list, one cell's stored list as
@@ -90,6 +115,11 @@ public:
 	// Whether walkable floor carries the disc of the radius for the whole step from start to end,
 	// among the faces of the candidate index: -1 refused, 1 supported, 0 not.
 	int64_t planar_walking_support_indexed(const Vector3 &p_start, const Vector3 &p_end, double p_radius);
+	// Whether an actor standing on a floor may step from start to target: the floor under the
+	// target walkable at a fitting height, walking support all the way, and no wall in between.
+	// -1 refused, 1 clear, 0 blocked. Calls the script object `support` back (its property
+	// floor_face, its methods has_upper_overlap and floor_probe), handing on `collision` untouched.
+	int64_t planar_route_clearance_indexed(Object *p_support, Object *p_collision, const Vector3 &p_start, const Vector3 &p_target, double p_radius);
 	// The same over the listed faces (bound as walking_support and planar_walking_support).
 	bool walking_support(const Vector3 &p_start, const Vector3 &p_end, double p_radius, const Array &p_indices) const;
 

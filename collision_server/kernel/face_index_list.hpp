@@ -20,12 +20,15 @@ concept FaceIndexList = requires(const T &p_list, int64_t p_position) {
 
 // Calls p_visit(index, face) for each listed index that names a face of the table, in list order,
 // until it returns false. Other indices are skipped.
+// The table's size is read once: reading an index may call into the engine, which the compiler
+// cannot see through.
 template <FaceIndexList Indices, typename Visit>
 void visit_listed_faces(const FaceTable &p_faces, const Indices &p_indices, Visit &&p_visit) {
 	const int64_t count = p_indices.size();
+	const int64_t face_count = p_faces.size();
 	for (int64_t position = 0; position < count; position++) {
 		const int64_t index = p_indices[position];
-		if (p_faces.contains(index) && !p_visit(index, p_faces[index])) {
+		if (index >= 0 && index < face_count && !p_visit(index, p_faces[index])) {
 			return;
 		}
 	}

@@ -11,7 +11,10 @@
 #include "face_tests.hpp"
 #include "float3.hpp"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -35,6 +38,31 @@ inline bool box_overlaps_face(const CollisionFace &p_face, Float3 p_lo, Float3 p
 			(p_hi.y >= p_face.minimum.y) & (p_face.maximum.z >= p_lo.z) & (p_hi.z >= p_face.minimum.z);
 }
 
+// The same test as box_overlaps_face for one query box against many faces, with packed compares
+// on the face record's first six floats (minimum, then maximum). Each lane tests a <= b; the
+// tests maximum >= lo are turned round as -maximum <= -lo, which negation keeps exact, NaN
+// failing every lane as before. Two overlapping loads cover the six floats.
+class QueryBox {
+public:
+	QueryBox(Float3 p_lo, Float3 p_hi) :
+			first_bounds(_mm_setr_ps(p_hi.x, p_hi.y, p_hi.z, -p_lo.x)),
+			second_bounds(_mm_setr_ps(p_hi.z, -p_lo.x, -p_lo.y, -p_lo.z)) {}
+
+	bool overlaps(const CollisionFace &p_face) const {
+		static_assert(offsetof(CollisionFace, minimum) == 0 && offsetof(CollisionFace, maximum) == 3 * sizeof(float));
+		const float *box = reinterpret_cast<const float *>(&p_face);
+		// (min.x, min.y, min.z, -max.x) and (min.z, -max.x, -max.y, -max.z)
+		const __m128 first = _mm_xor_ps(_mm_loadu_ps(box), _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, INT32_MIN)));
+		const __m128 second = _mm_xor_ps(_mm_loadu_ps(box + 2), _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN)));
+		const __m128 inside = _mm_and_ps(_mm_cmple_ps(first, first_bounds), _mm_cmple_ps(second, second_bounds));
+		return _mm_movemask_ps(inside) == 0xF;
+	}
+
+private:
+	__m128 first_bounds;
+	__m128 second_bounds;
+};
+
 // Whether the segment crosses the face from its front (or from on the plane) to another side, at a
 // point r_point inside the face. The caller has checked the face's box against the segment's.
 inline bool ray_crosses_face(const CollisionFace &p_face, Float3 p_start, Float3 p_end, Float3 &r_point) {
@@ -48,13 +76,12 @@ inline bool ray_crosses_face(const CollisionFace &p_face, Float3 p_start, Float3
 // The nearest hit; at equal distances the face that comes first in the list.
 template <FaceIndexList Indices>
 FaceHit cast_ray(const FaceTable &p_faces, Float3 p_start, Float3 p_end, const Indices &p_indices) {
-	const Float3 lo = component_min(p_start, p_end);
-	const Float3 hi = component_max(p_start, p_end);
+	const QueryBox box(component_min(p_start, p_end), component_max(p_start, p_end));
 	FaceHit hit;
 	double best = std::numeric_limits<double>::infinity();
 	visit_listed_faces(p_faces, p_indices, [&](int64_t p_index, const CollisionFace &p_face) {
 		Float3 crossing;
-		if (box_overlaps_face(p_face, lo, hi) && ray_crosses_face(p_face, p_start, p_end, crossing)) {
+		if (box.overlaps(p_face) && ray_crosses_face(p_face, p_start, p_end, crossing)) {
 			const double dist = distance(p_start, crossing);
 			if (best > dist) {
 				best = dist;
@@ -68,12 +95,11 @@ FaceHit cast_ray(const FaceTable &p_faces, Float3 p_start, Float3 p_end, const I
 
 template <FaceIndexList Indices>
 bool ray_is_blocked(const FaceTable &p_faces, Float3 p_start, Float3 p_end, const Indices &p_indices) {
-	const Float3 lo = component_min(p_start, p_end);
-	const Float3 hi = component_max(p_start, p_end);
+	const QueryBox box(component_min(p_start, p_end), component_max(p_start, p_end));
 	bool blocked = false;
 	visit_listed_faces(p_faces, p_indices, [&](int64_t, const CollisionFace &p_face) {
 		Float3 crossing;
-		blocked = box_overlaps_face(p_face, lo, hi) && ray_crosses_face(p_face, p_start, p_end, crossing);
+		blocked = box.overlaps(p_face) && ray_crosses_face(p_face, p_start, p_end, crossing);
 		return !blocked;
 	});
 	return blocked;
@@ -106,14 +132,10 @@ inline Float3 nearest_edge_point(const CollisionFace &p_face, Float3 p_point) {
 class SphereSweep {
 public:
 	SphereSweep(Float3 p_start, Float3 p_end, double p_radius) :
-			start(p_start), end(p_end), r(p_radius), rf(static_cast<float>(p_radius)) {
-		const Float3 widening{ rf, rf, rf };
-		lo = component_min(start, end) - widening;
-		hi = component_max(start, end) + widening;
-	}
+			start(p_start), end(p_end), r(p_radius), rf(static_cast<float>(p_radius)), box(swept_box(p_start, p_end, rf)) {}
 
 	void test_face(int64_t p_index, const CollisionFace &p_face) {
-		if (!box_overlaps_face(p_face, lo, hi)) {
+		if (!box.overlaps(p_face)) {
 			return;
 		}
 		const double end_offset = plane_offset(p_face, end);
@@ -127,8 +149,10 @@ public:
 		}
 		if (point_in_face(crossing, p_face)) {
 			take_interior_contact(p_index, p_face, crossing);
-		} else {
-			take_edge_contact(p_index, p_face, end_offset);
+		} else if (end_offset < -PLANE_TOLERANCE) {
+			// An edge contact needs the end centre strictly in front of the plane; tested before
+			// the edge search, so that its closest points are found only for faces it can touch.
+			take_edge_contact(p_index, p_face);
 		}
 	}
 
@@ -144,8 +168,12 @@ private:
 		hit = { { p_index, p_crossing, p_face.normal, dist }, p_crossing + p_face.normal * rf };
 	}
 
-	// p_end_offset: (a - end) . n of the face.
-	void take_edge_contact(int64_t p_index, const CollisionFace &p_face, double p_end_offset) {
+	static QueryBox swept_box(Float3 p_start, Float3 p_end, float p_rf) {
+		const Float3 widening{ p_rf, p_rf, p_rf };
+		return QueryBox(component_min(p_start, p_end) - widening, component_max(p_start, p_end) + widening);
+	}
+
+	void take_edge_contact(int64_t p_index, const CollisionFace &p_face) {
 		const Float3 edge_point = nearest_edge_point(p_face, start);
 		if (distance(edge_point, end) > r) {
 			return;
@@ -159,9 +187,6 @@ private:
 		if (!(edge_dot < best_dot)) {
 			return;
 		}
-		if (!(p_end_offset < -PLANE_TOLERANCE)) {
-			return; // the end centre must lie strictly in front of the plane
-		}
 		best_dot = edge_dot;
 		best = dist;
 		hit = { { p_index, edge_point, edge_normal, dist }, edge_point + edge_normal * rf };
@@ -171,8 +196,7 @@ private:
 	Float3 end;
 	double r;
 	float rf;
-	Float3 lo;
-	Float3 hi;
+	QueryBox box;
 	double best = std::numeric_limits<double>::infinity();
 	double best_dot = 1.0;
 	SphereHit hit;

@@ -11,6 +11,11 @@
 
 namespace ostrel::kernel {
 
+// The hit Dictionary's keys are built once when the library is loaded and released when it is
+// unloaded (engine values must not outlive the engine).
+void load_hit_keys();
+void release_hit_keys();
+
 // {"position", "normal", "material", "face", "distance", "color"} in this order; the material and
 // colour are the face's own.
 godot::Dictionary make_hit_result(const CollisionFace &p_face, int64_t p_index, Float3 p_position, Float3 p_normal, double p_distance);

@@ -327,8 +327,33 @@ TEST_F(MaterialsFogOfWarTest, InvalidInputIsRefusedAndChangesNothing) {
 		EXPECT_TRUE(advance(fog, true, 0.5).is_empty());
 		active.erase(key);
 	}
+	// A read-only "active" cannot be updated in place.
+	Dictionary frozen = active.duplicate();
+	frozen.make_read_only();
+	Dictionary frozen_packet = packet.duplicate();
+	frozen_packet[String("active")] = frozen;
+	EXPECT_TRUE(binding->advance_fog(frozen_packet, fog, dimensions, size, true, 0.5).is_empty());
+
 	EXPECT_TRUE(Variant(packet).hash_compare(Variant(original)));
 	EXPECT_EQ(keys_of(active), std::vector<int64_t>{ 6 });
+}
+
+TEST_F(MaterialsFogOfWarTest, ARebuildMayActivateCellsOfAnyOpacity) {
+	// Opacities of inactive cells are never checked; once a rebuild activates them, their bytes are
+	// still bytes: held to 0..255, and full fog for one that is not a number.
+	PackedFloat32Array alpha = filled(CELLS, 255);
+	alpha.set(6, 300.0f);
+	alpha.set(7, -5.0f);
+	alpha.set(8, std::numeric_limits<float>::quiet_NaN());
+	packet[String("alpha")] = alpha;
+	const Dictionary result = advance(mask_of({ "....", ".###", "...." }), true, 1.0);
+	ASSERT_FALSE(result.is_empty());
+	const PackedByteArray bytes = result[String("bytes")];
+	EXPECT_EQ(bytes[6], 255);
+	EXPECT_EQ(bytes[7], 0);
+	EXPECT_EQ(bytes[8], 255);
+	EXPECT_TRUE(std::isnan(PackedFloat32Array(result[String("alpha")])[8]));
+	EXPECT_TRUE(active.has(int64_t(8)));
 }
 
 } // namespace

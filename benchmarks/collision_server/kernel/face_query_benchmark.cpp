@@ -73,12 +73,20 @@ std::vector<int64_t> every_index(int64_t p_count) {
 	return indices;
 }
 
-FaceHit query_ray(const FaceTable &p_table, std::span<const int64_t> p_indices) {
-	return cast_ray(p_table, QUERY_START, QUERY_END, p_indices);
+// 64 different queries, cycled so that branch prediction cannot learn one path: small shifts of
+// the base segment.
+constexpr int QUERY_COUNT = 64;
+
+Float3 shifted(Float3 p_point, int p_query) {
+	return { p_point.x + float(p_query % 8) * 0.01f, p_point.y, p_point.z + float(p_query / 8) * 0.01f };
 }
 
-FaceHit query_sphere(const FaceTable &p_table, std::span<const int64_t> p_indices) {
-	return sweep_sphere(p_table, QUERY_START, QUERY_END, QUERY_RADIUS, p_indices);
+FaceHit query_ray(const FaceTable &p_table, std::span<const int64_t> p_indices, int p_query) {
+	return cast_ray(p_table, shifted(QUERY_START, p_query), shifted(QUERY_END, p_query), p_indices);
+}
+
+FaceHit query_sphere(const FaceTable &p_table, std::span<const int64_t> p_indices, int p_query) {
+	return sweep_sphere(p_table, shifted(QUERY_START, p_query), shifted(QUERY_END, p_query), QUERY_RADIUS, p_indices);
 }
 
 // Runs p_query over the range(0) faces made by MakeFaces, every face a candidate once.
@@ -87,8 +95,10 @@ void face_query(benchmark::State &p_state) {
 	const int64_t count = p_state.range(0);
 	const FaceTable table = kernel_test::make_table(MakeFaces(count));
 	const std::vector<int64_t> indices = every_index(count);
+	int query = 0;
 	for (auto _ : p_state) {
-		benchmark::DoNotOptimize(Query(table, indices));
+		benchmark::DoNotOptimize(Query(table, indices, query));
+		query = (query + 1) % QUERY_COUNT;
 	}
 	p_state.counters["per_face"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

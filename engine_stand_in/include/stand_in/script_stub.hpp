@@ -9,6 +9,7 @@
 //     script->add_method("floor_probe", [](Object &self, const std::vector<Variant> &args) {
 //         return Variant(args.size() == 2);
 //     });
+//     script->add_method("has_upper_overlap", overlap, 3); // called with three arguments only
 //     support->set_script(script);
 
 #include <godot_cpp/classes/ref_counted.hpp>
@@ -26,19 +27,26 @@ class ScriptStub : public RefCounted {
 
 public:
 	using Method = std::function<Variant(Object &p_self, const std::vector<Variant> &p_args)>;
+	// A method of the script. With an argument count, as a script function declares its parameters,
+	// a call with another number of arguments does not run it: the engine answers nil and prints
+	// nothing (the call error goes back to the caller, which godot-cpp's Object::call drops).
+	struct ScriptMethod {
+		Method body;
+		int argument_count = -1; // -1: any number
+	};
 
 	ScriptStub &add_property(const StringName &p_name, const Variant &p_initial = Variant());
-	ScriptStub &add_method(const StringName &p_name, Method p_method);
+	ScriptStub &add_method(const StringName &p_name, Method p_method, int p_argument_count = -1);
 
 	const std::vector<std::pair<StringName, Variant>> &get_properties() const { return properties; }
 	// Null when the script has no such method.
-	const Method *find_method(const StringName &p_name) const;
+	const ScriptMethod *find_method(const StringName &p_name) const;
 
 	ScriptStub() = default;
 
 private:
 	std::vector<std::pair<StringName, Variant>> properties;
-	std::vector<std::pair<StringName, Method>> methods;
+	std::vector<std::pair<StringName, ScriptMethod>> methods;
 };
 
 } // namespace godot::stand_in

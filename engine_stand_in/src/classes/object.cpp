@@ -106,13 +106,18 @@ Variant call_method(Object *p_object, const StringName &p_method, const Variant 
 		return Variant();
 	}
 	if (const stand_in::ScriptStub *script = p_object->_get_script_stub()) {
-		if (const stand_in::ScriptStub::Method *method = script->find_method(p_method)) {
+		if (const stand_in::ScriptStub::ScriptMethod *method = script->find_method(p_method)) {
+			if (method->argument_count >= 0 && p_argcount != method->argument_count) {
+				r_error.error = p_argcount > method->argument_count ? GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS : GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS;
+				r_error.expected = method->argument_count;
+				return Variant();
+			}
 			std::vector<Variant> args;
 			args.reserve(size_t(p_argcount));
 			for (int i = 0; i < p_argcount; i++) {
 				args.push_back(*p_args[i]);
 			}
-			return (*method)(*p_object, args);
+			return method->body(*p_object, args);
 		}
 	}
 	MethodBind *bind = find_method_bind(p_object, p_method);

@@ -15,19 +15,19 @@ ScriptStub &ScriptStub::add_property(const StringName &p_name, const Variant &p_
 	return *this;
 }
 
-ScriptStub &ScriptStub::add_method(const StringName &p_name, Method p_method) {
-	for (std::pair<StringName, Method> &method : methods) {
+ScriptStub &ScriptStub::add_method(const StringName &p_name, Method p_method, int p_argument_count) {
+	for (std::pair<StringName, ScriptMethod> &method : methods) {
 		if (method.first == p_name) {
-			method.second = std::move(p_method);
+			method.second = { std::move(p_method), p_argument_count };
 			return *this;
 		}
 	}
-	methods.emplace_back(p_name, std::move(p_method));
+	methods.emplace_back(p_name, ScriptMethod{ std::move(p_method), p_argument_count });
 	return *this;
 }
 
-const ScriptStub::Method *ScriptStub::find_method(const StringName &p_name) const {
-	for (const std::pair<StringName, Method> &method : methods) {
+const ScriptStub::ScriptMethod *ScriptStub::find_method(const StringName &p_name) const {
+	for (const std::pair<StringName, ScriptMethod> &method : methods) {
 		if (method.first == p_name) {
 			return &method.second;
 		}

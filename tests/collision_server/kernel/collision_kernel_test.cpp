@@ -55,7 +55,7 @@ const std::vector<test_host::ExpectedMethod> &kernel_api() {
 		{ "planar_movement_contact", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT }, { "indices", V::ARRAY }, { "actors", V::ARRAY }, { "items", V::ARRAY } }, V::NIL, true },
 		{ "planar_route_blocked_indexed", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT } }, V::INT, false },
 		{ "planar_walking_support_indexed", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT } }, V::INT, false },
-		{ "planar_route_clearance_indexed", { { "support", V::OBJECT }, { "collision", V::OBJECT }, { "start", V::VECTOR3 }, { "target", V::VECTOR3 }, { "radius", V::FLOAT } }, V::INT, false },
+		{ "planar_route_clearance_indexed", { { "support", V::OBJECT, "Object" }, { "collision", V::OBJECT, "Object" }, { "start", V::VECTOR3 }, { "target", V::VECTOR3 }, { "radius", V::FLOAT } }, V::INT, false },
 		{ "walking_support", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT }, { "indices", V::ARRAY } }, V::BOOL, true },
 		{ "planar_walking_support", { { "start", V::VECTOR3 }, { "end", V::VECTOR3 }, { "radius", V::FLOAT }, { "indices", V::ARRAY } }, V::BOOL, true },
 		{ "prepare_navigation_route", { { "width", V::INT }, { "height", V::INT }, { "terrain", V::PACKED_INT32_ARRAY }, { "objects", V::PACKED_INT32_ARRAY }, { "origin", V::VECTOR2 }, { "cell_width", V::FLOAT }, { "cells", V::ARRAY }, { "start", V::VECTOR3 }, { "target", V::VECTOR3 } }, V::DICTIONARY, true },
@@ -88,7 +88,7 @@ const Vector3 BELOW{ 0, -5, 0 };
 TEST_F(kernel_bound, bound_methods_follow_the_script_api_in_order) {
 	// The methods built so far appear in the API's order, each exactly as the API states.
 	EXPECT_THAT(test_host::bound_method_differences("OstrelCollisionKernel", kernel_api(), test_host::TableCoverage::PART_OF_TABLE), testing::IsEmpty());
-	for (const char *built : { "navigation_segment_clear", "navigation_avoidance_cells", "planar_route_blocked", "planar_movement_contact", "planar_route_blocked_indexed", "planar_walking_support_indexed", "walking_support", "planar_walking_support", "prepare_navigation_route", "find_navigation_path", "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" }) {
+	for (const char *built : { "navigation_segment_clear", "navigation_avoidance_cells", "planar_route_blocked", "planar_movement_contact", "planar_route_blocked_indexed", "planar_walking_support_indexed", "planar_route_clearance_indexed", "walking_support", "planar_walking_support", "prepare_navigation_route", "find_navigation_path", "configure", "ray", "ray_blocked", "sphere", "item_candidates", "configure_candidates", "candidates", "candidate_index_stats" }) {
 		EXPECT_TRUE(Engine::method_info("OstrelCollisionKernel", built).has_value()) << built;
 	}
 }

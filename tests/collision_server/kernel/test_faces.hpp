@@ -20,6 +20,15 @@ using ostrel::kernel::CollisionFace;
 using ostrel::kernel::FaceColor;
 using ostrel::kernel::Float3;
 
+// The face's box as the scripts supply it: the box of its three vertices.
+inline void set_box_of_vertices(CollisionFace &r_face) {
+	const Float3 a = r_face.a;
+	const Float3 b = r_face.b;
+	const Float3 c = r_face.c;
+	r_face.minimum = { std::min({ a.x, b.x, c.x }), std::min({ a.y, b.y, c.y }), std::min({ a.z, b.z, c.z }) };
+	r_face.maximum = { std::max({ a.x, b.x, c.x }), std::max({ a.y, b.y, c.y }), std::max({ a.z, b.z, c.z }) };
+}
+
 inline CollisionFace make_face(Float3 p_a, Float3 p_b, Float3 p_c, int64_t p_material = 7, FaceColor p_color = { 0.25f, 0.5f, 0.75f, 1.0f }) {
 	const Float3 e1{ p_b.x - p_a.x, p_b.y - p_a.y, p_b.z - p_a.z };
 	const Float3 e2{ p_c.x - p_a.x, p_c.y - p_a.y, p_c.z - p_a.z };
@@ -32,8 +41,7 @@ inline CollisionFace make_face(Float3 p_a, Float3 p_b, Float3 p_c, int64_t p_mat
 	face.b = p_b;
 	face.c = p_c;
 	face.normal = { float(nx / area2), float(ny / area2), float(nz / area2) };
-	face.minimum = { std::min({ p_a.x, p_b.x, p_c.x }), std::min({ p_a.y, p_b.y, p_c.y }), std::min({ p_a.z, p_b.z, p_c.z }) };
-	face.maximum = { std::max({ p_a.x, p_b.x, p_c.x }), std::max({ p_a.y, p_b.y, p_c.y }), std::max({ p_a.z, p_b.z, p_c.z }) };
+	set_box_of_vertices(face);
 	const Float3 n = face.normal;
 	face.inside_cross = { n.y * e1.z - n.z * e1.y, n.z * e1.x - n.x * e1.z, n.x * e1.y - n.y * e1.x };
 	face.inside_edge = e2;

@@ -176,6 +176,24 @@ TEST(StandInObject, AScriptStubGivesPropertiesAndMethods) {
 	EXPECT_EQ(first->get("floor_face").get_type(), Variant::NIL);
 }
 
+TEST(StandInObject, AScriptMethodCalledWithTheWrongArgumentCountAnswersNilWithoutRunning) {
+	Ref<ScriptStub> script = memnew(ScriptStub);
+	int runs = 0;
+	script->add_method("has_upper_overlap", [&](Object &, const std::vector<Variant> &) {
+		runs++;
+		return Variant(true);
+	}, 3);
+	Ref<RefCounted> support = memnew(RefCounted);
+	support->set_script(script);
+
+	test_host::LogWatch log;
+	EXPECT_EQ(support->call("has_upper_overlap", 1, 2, 3), Variant(true));
+	EXPECT_EQ(support->call("has_upper_overlap", 1, 2).get_type(), Variant::NIL);
+	EXPECT_EQ(support->call("has_upper_overlap", 1, 2, 3, 4).get_type(), Variant::NIL);
+	EXPECT_EQ(runs, 1);
+	EXPECT_TRUE(log.empty());
+}
+
 TEST(StandInObject, SignalConnectionListsAreEmptyUntilConnected) {
 	Ref<RefCounted> source = memnew(RefCounted);
 	Ref<RefCounted> target = memnew(RefCounted);

@@ -1,0 +1,135 @@
+// Instruction counts per face of the ray and sphere queries, and per call of a bound ray that
+// hits, for callgrind: only the query loops are instrumented.
+//
+//   valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=/dev/null
+//       ./kernel_face_query_instructions KIND
+//
+// prints the number of faces tested (or bound calls made); callgrind's "Collected" total divided
+// by it is the figure. KIND is one of box_rejected, ray_hit, sphere_interior, sphere_edge,
+// bound_ray_hit. 64 different queries cycle, so that no single path is favoured.
+
+#include "face_dictionaries.hpp"
+#include "test_faces.hpp"
+
+#include "kernel/collision_kernel.hpp"
+#include "kernel/face_queries.hpp"
+
+#include <stand_in/engine_calls.hpp>
+#include <test_host/engine.hpp>
+
+#include <godot_cpp/variant/array.hpp>
+
+#include <valgrind/callgrind.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <span>
+#include <vector>
+
+using namespace ostrel::kernel;
+
+extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
+
+namespace {
+
+constexpr int64_t FACES = 10000;
+constexpr int QUERIES = 64;
+constexpr int ROUNDS = 4;
+
+// Query q of 64: a small shift of the base segment, keeping every face's verdict.
+Float3 shifted(Float3 p_point, int p_query) {
+	return { p_point.x + float(p_query % 8) * 0.001f, p_point.y, p_point.z + float(p_query / 8) * 0.001f };
+}
+
+std::vector<CollisionFace> faces_of(const char *p_kind) {
+	std::vector<CollisionFace> faces;
+	for (int64_t i = 0; i < FACES; i++) {
+		const float step = float(i) / float(FACES);
+		if (std::strcmp(p_kind, "box_rejected") == 0) {
+			const float x = 100.0f + float(i % 1000) * 2.0f;
+			const float z = float(i / 1000) * 2.0f;
+			faces.push_back(kernel_test::make_face({ x, 0, z }, { x, 0, z + 1 }, { x + 1, 0, z }));
+		} else if (std::strcmp(p_kind, "sphere_edge") == 0) {
+			// Floors beside the path, just below its end: the sphere reaches their near edge.
+			const float h = -0.4f + 0.3f * step;
+			faces.push_back(kernel_test::make_face({ 0.2f, h, -10.0f }, { 0.2f, h, 30.0f }, { 40.0f, h, -10.0f }));
+		} else {
+			// Floors under the path, each hit.
+			faces.push_back(kernel_test::floor_face(-1.0f + step));
+		}
+	}
+	return faces;
+}
+
+struct Segment {
+	Float3 start;
+	Float3 end;
+	double radius;
+};
+
+Segment segment_of(const char *p_kind) {
+	if (std::strcmp(p_kind, "sphere_edge") == 0) {
+		return { { 0.0f, 3.0f, 0.0f }, { 0.0f, 0.0f, 0.0f }, 0.5 };
+	}
+	return { { 0.0f, 3.0f, 0.0f }, { 0.0f, -3.0f, 0.0f }, 0.5 };
+}
+
+int64_t plain_queries(const char *p_kind) {
+	const FaceTable table = kernel_test::make_table(faces_of(p_kind));
+	std::vector<int64_t> indices(FACES);
+	std::iota(indices.begin(), indices.end(), 0);
+	const std::span<const int64_t> listed(indices);
+	const Segment segment = segment_of(p_kind);
+	const bool sphere = std::strncmp(p_kind, "sphere", 6) == 0;
+	int64_t found = 0;
+	CALLGRIND_START_INSTRUMENTATION;
+	for (int round = 0; round < ROUNDS; round++) {
+		for (int q = 0; q < QUERIES; q++) {
+			const Float3 start = shifted(segment.start, q);
+			const Float3 end = shifted(segment.end, q);
+			found += sphere ? sweep_sphere(table, start, end, segment.radius, listed).found() : cast_ray(table, start, end, listed).found();
+		}
+	}
+	CALLGRIND_STOP_INSTRUMENTATION;
+	std::fprintf(stderr, "found %lld\n", static_cast<long long>(found));
+	return FACES * QUERIES * ROUNDS;
+}
+
+int64_t bound_ray_hits() {
+	test_host::Engine engine(ostrel_collision_init);
+	engine.initialize_all();
+	const godot::Variant instance = test_host::Engine::create("OstrelCollisionKernel");
+	godot::OstrelCollisionKernel *kernel = godot::Object::cast_to<godot::OstrelCollisionKernel>(instance);
+	godot::Array faces;
+	faces.append(kernel_test::face_dictionary(kernel_test::floor_face()));
+	godot::Array indices;
+	indices.append(0);
+	if (!kernel->configure(faces)) {
+		return 0;
+	}
+	int64_t hits = 0;
+	const godot::stand_in::EngineCallMeter meter;
+	CALLGRIND_START_INSTRUMENTATION;
+	for (int q = 0; q < QUERIES; q++) {
+		hits += !kernel->ray(kernel_test::vector3(shifted({ 0.0f, 3.0f, 0.0f }, q)), kernel_test::vector3(shifted({ 0.0f, -3.0f, 0.0f }, q)), indices).is_empty();
+	}
+	CALLGRIND_STOP_INSTRUMENTATION;
+	const godot::stand_in::EngineCalls calls = meter.elapsed();
+	std::fprintf(stderr, "hits %lld, engine calls per call %.1f (lifetime %.1f, variant %.1f, builtin methods %.1f)\n", static_cast<long long>(hits),
+			double(calls.total()) / QUERIES, double(calls.lifetime) / QUERIES, double(calls.variant) / QUERIES, double(calls.builtin_method) / QUERIES);
+	return QUERIES;
+}
+
+} // namespace
+
+int main(int p_argc, char **p_argv) {
+	if (p_argc != 2) {
+		std::fprintf(stderr, "usage: %s box_rejected|ray_hit|sphere_interior|sphere_edge|bound_ray_hit\n", p_argv[0]);
+		return 2;
+	}
+	const int64_t count = std::strcmp(p_argv[1], "bound_ray_hit") == 0 ? bound_ray_hits() : plain_queries(p_argv[1]);
+	std::printf("%lld\n", static_cast<long long>(count));
+	return 0;
+}
