@@ -2,6 +2,7 @@
 
 #include "binding_keys.hpp"
 #include "metadata.hpp"
+#include "script_containers.hpp"
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/variant/aabb.hpp>
@@ -73,12 +74,12 @@ bool names_a_light(const ItemKeys &p_keys, const Dictionary &p_raw, bool &r_malf
 	const Array list = children;
 	const int64_t count = list.size();
 	for (int64_t i = 0; i < count; i++) {
-		const Variant child = list[i];
-		if (child.get_type() != Variant::DICTIONARY) {
+		Dictionary child;
+		if (!as_text_keyed(list[i], child)) {
 			r_malformed = true;
 			return false;
 		}
-		const Variant key = Dictionary(child).get(p_keys.key, Variant());
+		const Variant key = child.get(p_keys.key, Variant());
 		if (key.get_type() != Variant::STRING && key.get_type() != Variant::STRING_NAME) {
 			r_malformed = true;
 			return false;
@@ -134,14 +135,13 @@ bool passes_item_description(const ItemPassContext &p_context, const Dictionary 
 	if (p_context.pass.shadows && p_previous) {
 		return false;
 	}
-	const Variant description = item->get(keys.description);
-	if (description.get_type() != Variant::DICTIONARY) {
+	Dictionary described;
+	if (!as_text_keyed(item->get(keys.description), described)) {
 		return false;
 	}
-	const Dictionary described = description;
-	const Variant raw = described.get(keys.raw, Variant());
+	Dictionary raw;
 	const Variant category = described.get(keys.category, Variant());
-	if (raw.get_type() != Variant::DICTIONARY || category.get_type() != Variant::STRING) {
+	if (!as_text_keyed(described.get(keys.raw, Variant()), raw) || category.get_type() != Variant::STRING) {
 		return false;
 	}
 	const String category_text = category;
@@ -176,10 +176,10 @@ AABB item_box(const Basis &p_basis, const Vector3 &p_position, const AABB &p_bou
 ItemOutcome prepare_item(const ItemPassContext &p_context, const Variant &p_element) {
 	const ItemPass &pass = p_context.pass;
 	const ItemKeys &keys = p_context.keys;
-	if (p_element.get_type() != Variant::DICTIONARY) {
+	Dictionary entry;
+	if (!as_text_keyed(p_element, entry)) {
 		return ItemOutcome::LEFT_TO_SCRIPT;
 	}
-	Dictionary entry = p_element;
 	if (!entry.has(keys.model) || !entry.has(keys.item)) {
 		return ItemOutcome::LEFT_TO_SCRIPT;
 	}
@@ -206,7 +206,8 @@ ItemOutcome prepare_item(const ItemPassContext &p_context, const Variant &p_elem
 
 	const Variant definition = pass.owned ? entry.get(keys.cached_definition, Variant()) : Variant();
 	if (definition.get_type() == Variant::DICTIONARY && !Dictionary(definition).is_empty()) {
-		if (!passes_cached_definition(p_context, entry, definition, previous)) {
+		Dictionary cached;
+		if (!as_text_keyed(definition, cached) || !passes_cached_definition(p_context, entry, cached, previous)) {
 			return ItemOutcome::LEFT_TO_SCRIPT;
 		}
 	} else if (!passes_item_description(p_context, entry, entry.get(keys.item, Variant()), previous)) {
@@ -229,6 +230,9 @@ ItemOutcome prepare_item(const ItemPassContext &p_context, const Variant &p_elem
 		return ItemOutcome::LEFT_TO_SCRIPT;
 	}
 	const bool onscreen = verdict == PlaneList::Verdict::INSIDE;
+	if (!takes_text_entries(entry)) {
+		return ItemOutcome::LEFT_TO_SCRIPT;
+	}
 
 	entry[keys.source_onscreen] = onscreen;
 	model->set_meta(keys.actor_lighting, true);
@@ -263,6 +267,9 @@ int64_t prepare_items(const BindingKeys &p_keys, const ItemPass &p_pass) {
 }
 
 Variant ground_occupancy_token(const Dictionary &p_raw) {
+	if (!takes_text_keys(p_raw)) {
+		return Variant();
+	}
 	const Variant children = p_raw.get(String("children"), Array());
 	if (children.get_type() != Variant::ARRAY) {
 		return Variant();
@@ -272,11 +279,10 @@ Variant ground_occupancy_token(const Dictionary &p_raw) {
 	const Array list = children;
 	const int64_t count = list.size();
 	for (int64_t i = 0; i < count; i++) {
-		const Variant child = list[i];
-		if (child.get_type() != Variant::DICTIONARY) {
+		Dictionary entry;
+		if (!as_text_keyed(list[i], entry)) {
 			return Variant();
 		}
-		const Dictionary entry = child;
 		const Variant key = entry.get(key_key, Variant());
 		if (key.get_type() != Variant::STRING) {
 			return Variant();

@@ -1,11 +1,15 @@
 #include "material_binding.hpp"
 
+#include "glow_geometry.hpp"
 #include "alpha_composition.hpp"
 #include "character_resources.hpp"
 #include "fog_of_war.hpp"
 #include "instance_parameter_binding.hpp"
 #include "item_preparation.hpp"
+#include "light_edges.hpp"
 #include "material_walk.hpp"
+#include "particle_birth.hpp"
+#include "particle_emitter_scan.hpp"
 #include "morph_normals.hpp"
 #include "morph_targets.hpp"
 #include "pose_rows.hpp"
@@ -19,6 +23,7 @@
 
 #include <godot_cpp/classes/mesh_instance3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/classes/random_number_generator.hpp>
 #include <godot_cpp/classes/skeleton3d.hpp>
 #include <godot_cpp/core/memory.hpp>
 
@@ -31,6 +36,8 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("regenerate_character_resources", "core", "delta", "town"), &OstrelMaterialBinding::regenerate_character_resources);
 	ClassDB::bind_method(D_METHOD("try_bind", "node", "bound", "actor", "local", "band", "ambient", "debug_unlit"), &OstrelMaterialBinding::try_bind);
 	ClassDB::bind_method(D_METHOD("begin_walk", "plan", "bound", "actor", "local", "band", "visible_only", "ambient", "debug_unlit"), &OstrelMaterialBinding::begin_walk);
+	ClassDB::bind_method(D_METHOD("prepare_particle_birth", "definition", "random", "transform", "scale", "velocity_bonus", "blood"), &OstrelMaterialBinding::prepare_particle_birth);
+	ClassDB::bind_method(D_METHOD("scan_particle_emitters", "nodes", "ends", "flags", "tags", "models", "start", "planes", "standard_projection"), &OstrelMaterialBinding::scan_particle_emitters);
 	ClassDB::bind_method(D_METHOD("sync_projection", "records", "casters", "start"), &OstrelMaterialBinding::sync_projection);
 	ClassDB::bind_method(D_METHOD("sync_world_depth", "records", "start"), &OstrelMaterialBinding::sync_world_depth);
 	ClassDB::bind_method(D_METHOD("validate_projection_chunks", "records"), &OstrelMaterialBinding::validate_projection_chunks);
@@ -43,6 +50,7 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("prepare_owned_projection_props", "records", "pools", "planes", "shadow_planes", "shadows", "torchlit", "focus", "radius", "start", "draw_ids"), &OstrelMaterialBinding::prepare_owned_projection_props);
 	ClassDB::bind_method(D_METHOD("prepare_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_projection_items);
 	ClassDB::bind_method(D_METHOD("prepare_owned_projection_items", "entries", "planes", "shadows", "torchlit", "focus", "radius", "start", "item_script"), &OstrelMaterialBinding::prepare_owned_projection_items);
+	ClassDB::bind_method(D_METHOD("prepare_projection_light_edges", "states", "planes", "flicker", "padding", "start"), &OstrelMaterialBinding::prepare_projection_light_edges);
 	ClassDB::bind_method(D_METHOD("pack_pose_rows", "previous", "updates"), &OstrelMaterialBinding::pack_pose_rows);
 	ClassDB::bind_method(D_METHOD("snapshot_recipe_pose", "bones", "record"), &OstrelMaterialBinding::snapshot_recipe_pose);
 	ClassDB::bind_method(D_METHOD("encode_morph_buffer", "positions", "normals"), &OstrelMaterialBinding::encode_morph_buffer);
@@ -52,6 +60,7 @@ void OstrelMaterialBinding::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("prepare_scene_commands", "records", "kind", "depth", "blend", "layer", "priority", "draws", "commands", "start"), &OstrelMaterialBinding::prepare_scene_commands);
 	ClassDB::bind_method(D_METHOD("mask_render_sources", "nodes", "ends", "hidden", "boundaries", "start", "respect_boundaries"), &OstrelMaterialBinding::mask_render_sources);
 	ClassDB::bind_method(D_METHOD("advance_fog", "packet", "fog", "dimensions", "size", "rebuild", "attenuation"), &OstrelMaterialBinding::advance_fog);
+	ClassDB::bind_method(D_METHOD("build_glow_geometry", "items", "definition", "frustum", "camera_basis", "alpha_fade"), &OstrelMaterialBinding::build_glow_geometry);
 }
 
 PackedByteArray OstrelMaterialBinding::compose_rgba8_alpha(const PackedByteArray &p_image, const PackedByteArray &p_mask, int64_t p_pixel_count, int64_t p_mask_stride, int64_t p_green_offset) const {
@@ -73,6 +82,14 @@ Ref<RefCounted> OstrelMaterialBinding::begin_walk(const Dictionary &p_plan, cons
 		return Ref<RefCounted>();
 	}
 	return Ref<RefCounted>(walk);
+}
+
+Variant OstrelMaterialBinding::prepare_particle_birth(const Dictionary &p_definition, RandomNumberGenerator *p_random, const Transform3D &p_transform, double p_scale, const Vector3 &p_velocity_bonus, bool p_blood) {
+	return ostrel::prepare_particle_birth(keys, p_definition, p_random, ParticleEmitter{ p_transform, p_scale, p_velocity_bonus, p_blood });
+}
+
+int64_t OstrelMaterialBinding::scan_particle_emitters(const Array &p_nodes, const PackedInt32Array &p_ends, const PackedInt32Array &p_flags, const Array &p_tags, const Array &p_models, int64_t p_start, const Array &p_planes, bool p_standard_projection) {
+	return ostrel::scan_particle_emitters(EmitterScan{ p_nodes, p_ends, p_flags, p_tags, p_models, p_start, p_planes, p_standard_projection });
 }
 
 int64_t OstrelMaterialBinding::sync_projection(const Array &p_records, bool p_casters, int64_t p_start) {
@@ -130,6 +147,14 @@ int64_t OstrelMaterialBinding::prepare_projection_items(const Array &p_entries, 
 
 int64_t OstrelMaterialBinding::prepare_owned_projection_items(const Array &p_entries, const Array &p_planes, bool p_shadows, bool p_torchlit, const Vector3 &p_focus, double p_radius, int64_t p_start, const Variant &p_item_script) {
 	return prepare_items(keys, ItemPass{ p_entries, p_planes, p_shadows, Torch{ p_torchlit, p_focus, p_radius }, p_start, p_item_script, true });
+}
+
+int64_t OstrelMaterialBinding::prepare_projection_light_edges(const Array &p_states, const Array &p_planes, double p_flicker, double p_padding, int64_t p_start) {
+	return prepare_light_edges(LightEdgePass{ p_states, p_planes, p_flicker, p_padding, p_start });
+}
+
+Variant OstrelMaterialBinding::build_glow_geometry(const Array &p_items, const Dictionary &p_definition, const AABB &p_frustum, const Basis &p_camera_basis, bool p_alpha_fade) {
+	return ostrel::build_glow_geometry(p_items, p_definition, GlowView{ p_frustum, p_camera_basis, p_alpha_fade });
 }
 
 void OstrelMaterialBinding::sync_scene_copies(const Array &p_commands, const Transform3D &p_view, bool p_debug_unlit, int64_t p_serial) {

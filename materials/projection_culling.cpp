@@ -54,10 +54,11 @@ Variant prop_onscreen(Node3D *p_node, const Array &p_planes) {
 	if (!planes.is_complete()) {
 		return Variant();
 	}
-	if (!p_node->is_visible_in_tree()) {
+	// A node outside the scene tree is drawn nowhere, and has no global transform to read.
+	if (!p_node->is_visible_in_tree() || !p_node->is_inside_tree()) {
 		return false;
 	}
-	const CullingBoundsNames names;
+	const CullingBoundsNames names{};
 	const Variant bounds = culling_bounds(*p_node, names);
 	if (bounds.get_type() != Variant::AABB) {
 		return Variant();

@@ -154,7 +154,7 @@ godot::Variant culling_bounds(const godot::Object &p_node, const CullingBoundsNa
 
 // prop_onscreen: whether an unscripted node is on screen against the plane list; nil when it
 // refuses (a null or scripted node, a non-Plane element, bounds that are not an AABB). A node not
-// visible in the tree is off screen, whatever its bounds.
+// visible in the tree, or outside the scene tree, is off screen, whatever its bounds.
 godot::Variant prop_onscreen(godot::Node3D *p_node, const godot::Array &p_planes);
 
 } // namespace ostrel

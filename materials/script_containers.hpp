@@ -85,4 +85,23 @@ inline bool array_takes(const godot::Array &p_array, const godot::Variant &p_val
 	return type != godot::Variant::OBJECT || p_value.get_type() != godot::Variant::OBJECT || container_detail::object_fits(p_value, p_array.get_typed_class_name());
 }
 
+// Whether the Dictionary can be looked up with the library's own String keys.
+inline bool takes_text_keys(const godot::Dictionary &p_dictionary) {
+	return container_detail::type_fits(int64_t(p_dictionary.get_typed_key_builtin()), godot::Variant::STRING);
+}
+
+// The value as a Dictionary that can be looked up with String keys; false for anything else.
+inline bool as_text_keyed(const godot::Variant &p_value, godot::Dictionary &r_dictionary) {
+	if (p_value.get_type() != godot::Variant::DICTIONARY) {
+		return false;
+	}
+	r_dictionary = p_value;
+	return takes_text_keys(r_dictionary);
+}
+
+// Whether writes under String keys, of values of any type, land in the Dictionary.
+inline bool takes_text_entries(const godot::Dictionary &p_dictionary) {
+	return !p_dictionary.is_read_only() && takes_text_keys(p_dictionary) && p_dictionary.get_typed_value_builtin() == godot::Variant::NIL;
+}
+
 } // namespace ostrel

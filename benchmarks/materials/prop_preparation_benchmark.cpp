@@ -2,11 +2,11 @@
 // the props carry a light. Reports the time per prop.
 
 #include "material_binding.hpp"
+#include "pass_benchmark.hpp"
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/weak_ref.hpp>
 #include <godot_cpp/core/memory.hpp>
-#include <godot_cpp/variant/plane.hpp>
 #include <stand_in/scene.hpp>
 
 #include <benchmark/benchmark.h>
@@ -31,18 +31,10 @@ struct PropScene {
 	Ref<OstrelMaterialBinding> binding = memnew(OstrelMaterialBinding);
 	Array records;
 	Dictionary pools;
-	Array planes;
+	Array planes = materials_benchmark::view_box_planes();
 	Array draw_ids;
 
 	explicit PropScene(Mostly p_mostly) {
-		// A view frustum-like box of six planes: |x|, |y|, |z| at most 100.
-		for (int axis = 0; axis < 3; axis++) {
-			for (float sign : { 1.0f, -1.0f }) {
-				Vector3 normal;
-				normal[axis] = sign;
-				planes.append(Plane(normal, 100));
-			}
-		}
 		Dictionary light;
 		light[String("path")] = String("res://torch.tscn");
 		for (int i = 0; i < PROP_COUNT; i++) {
@@ -85,6 +77,7 @@ void BM_PrepareProjectionProps(benchmark::State &p_state, Mostly p_mostly) {
 	for (auto _ : p_state) {
 		benchmark::DoNotOptimize(scene.prepare());
 	}
+	materials_benchmark::report_engine_calls(p_state, PROP_COUNT, "prop", [&] { return scene.prepare(); });
 	p_state.counters["time_per_prop"] = benchmark::Counter(PROP_COUNT, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_PrepareProjectionProps, mostly_onscreen, Mostly::ONSCREEN)->Unit(benchmark::kMillisecond);

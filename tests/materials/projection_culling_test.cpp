@@ -257,6 +257,12 @@ TEST_F(MaterialsPropOnscreenTest, RefusalsAndInvisibleNodes) {
 	Node3D *scripted = add_prop(Vector3());
 	attach_script(scripted);
 	EXPECT_EQ(onscreen(scripted, cube), Variant());
+
+	// A visible node outside the scene tree is drawn nowhere; its transform is not read.
+	MeshInstance3D *loose = memnew(MeshInstance3D);
+	EXPECT_EQ(onscreen(loose, Array()), Variant(false));
+	EXPECT_EQ(onscreen(loose, with_text), Variant());
+	memdelete(loose);
 }
 
 } // namespace

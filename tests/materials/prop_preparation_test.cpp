@@ -261,6 +261,26 @@ TEST_F(MaterialsPropPreparationTest, FreedTargetIsPassedOver) {
 	EXPECT_EQ(record(0)[String("local")], Variant(LOCAL));
 }
 
+TEST_F(MaterialsPropPreparationTest, PropsOutsideTheSceneTreeWhoseTransformIsNeededGoToTheScript) {
+	Node3D *hidden = add_record(Vector3());
+	hidden->hide();
+	Node3D *visible = add_record(Vector3());
+	Node3D *lit_hidden = add_record(Vector3(), description(light()));
+	lit_hidden->hide();
+	for (Node3D *node : { hidden, visible, lit_hidden }) {
+		scene.root()->remove_child(node);
+	}
+	EXPECT_EQ(prepare(), 1);
+	EXPECT_EQ(hidden->get_meta("mirn_actor_lighting"), Variant(true));
+	EXPECT_EQ(prepare(Form::PLAIN, 2), 2);
+	EXPECT_EQ(visible->get_meta("mirn_actor_lighting"), Variant(false));
+	EXPECT_EQ(lit_hidden->get_meta("mirn_actor_lighting"), Variant(false));
+	EXPECT_TRUE(pools.is_empty());
+	for (Node3D *node : { hidden, visible, lit_hidden }) {
+		memdelete(node);
+	}
+}
+
 TEST_F(MaterialsPropPreparationTest, MetadataAndRecordColour) {
 	Node3D *invisible = add_record(Vector3());
 	invisible->set_meta("mirn_prop_culling_bounds", String("not read"));

@@ -317,19 +317,27 @@ TEST(password_job_runner, a_dropped_runner_ends_its_job) {
 }
 
 // One script thread per object is the rule, but a second thread must not crash the process: the
-// worker is joined by exactly one caller, whichever of take_result and close takes it first.
+// worker is joined by exactly one caller, whichever of take_result and close takes it first. A
+// hash that answers at once makes each race short, so it can be run many times.
 TEST(password_job_runner, take_result_and_close_on_two_threads_join_the_worker_once) {
-	for (const bool finished_first : { false, true }) {
+	struct InstantHash {
+		InstantHash() {
+			password_calls().hash_password = [](char *r_text, const char *, unsigned long long) {
+				r_text[0] = '$';
+				return 0;
+			};
+		}
+		~InstantHash() { password_calls() = saved; }
+		const PasswordCalls saved = password_calls();
+	} instant_hash;
+	for (int round = 0; round < 300; round++) {
 		PasswordJobRunner runner;
 		ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
-		if (finished_first) {
-			ASSERT_TRUE(password_test::wait_for_idle_workers());
-		}
 		std::latch both_ready(2);
 		int collected = 0;
 		std::thread collector([&] {
 			both_ready.arrive_and_wait();
-			for (int attempt = 0; attempt < 200000 && runner.busy(); attempt++) {
+			for (int attempt = 0; attempt < 1000000 && runner.busy(); attempt++) {
 				PasswordJobResult result;
 				runner.take_result(result);
 				collected += result.ready ? 1 : 0;
@@ -338,11 +346,9 @@ TEST(password_job_runner, take_result_and_close_on_two_threads_join_the_worker_o
 		both_ready.arrive_and_wait();
 		runner.close();
 		collector.join();
-		EXPECT_LE(collected, 1) << "finished first: " << finished_first;
-		EXPECT_FALSE(runner.busy());
-		EXPECT_EQ(active_password_jobs(), 0);
-		ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
-		runner.close();
+		ASSERT_LE(collected, 1) << "round " << round;
+		ASSERT_FALSE(runner.busy()) << "round " << round;
+		ASSERT_EQ(active_password_jobs(), 0) << "round " << round;
 	}
 }
 
