@@ -111,18 +111,70 @@ inline bool sphere_sweep_is_valid(Float3 p_start, Float3 p_end, double p_radius)
 	return is_finite(p_start) && is_finite(p_end) && p_radius >= 0.0 && std::isfinite(static_cast<float>(p_radius));
 }
 
-// The point of the face's edges nearest to p_point; the earlier edge (a->b, b->c, c->a) wins a tie.
-inline Float3 nearest_edge_point(const CollisionFace &p_face, Float3 p_point) {
-	Float3 nearest = closest_point_on_segment(p_point, p_face.a, p_face.b);
-	double nearest_distance = distance(p_point, nearest);
-	for (const Float3 candidate : { closest_point_on_segment(p_point, p_face.b, p_face.c), closest_point_on_segment(p_point, p_face.c, p_face.a) }) {
-		const double candidate_distance = distance(p_point, candidate);
-		if (candidate_distance < nearest_distance) {
-			nearest = candidate;
-			nearest_distance = candidate_distance;
+// The point of the face's edges nearest to p_point and its distance from it; the earlier edge
+// (a->b, b->c, c->a) wins a tie. The three edges are searched at once, one per lane, with the
+// float operations of closest_point_on_segment and distance in the same order, so each lane holds
+// exactly what those functions answer for its edge.
+struct EdgePoint {
+	Float3 point;
+	double distance = 0.0;
+};
+
+inline EdgePoint nearest_edge_point(const CollisionFace &p_face, Float3 p_point) {
+	const Float3 &a = p_face.a;
+	const Float3 &b = p_face.b;
+	const Float3 &c = p_face.c;
+	// Lane i: edge i from its first vertex to its second; lane 3 is a zero-length edge, unused.
+	const __m128 from_x = _mm_setr_ps(a.x, b.x, c.x, 0.0f);
+	const __m128 from_y = _mm_setr_ps(a.y, b.y, c.y, 0.0f);
+	const __m128 from_z = _mm_setr_ps(a.z, b.z, c.z, 0.0f);
+	const __m128 to_x = _mm_setr_ps(b.x, c.x, a.x, 0.0f);
+	const __m128 to_y = _mm_setr_ps(b.y, c.y, a.y, 0.0f);
+	const __m128 to_z = _mm_setr_ps(b.z, c.z, a.z, 0.0f);
+	const __m128 point_x = _mm_set1_ps(p_point.x);
+	const __m128 point_y = _mm_set1_ps(p_point.y);
+	const __m128 point_z = _mm_set1_ps(p_point.z);
+
+	const __m128 e_x = _mm_sub_ps(to_x, from_x);
+	const __m128 e_y = _mm_sub_ps(to_y, from_y);
+	const __m128 e_z = _mm_sub_ps(to_z, from_z);
+	const __m128 length_squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e_x, e_x), _mm_mul_ps(e_y, e_y)), _mm_mul_ps(e_z, e_z));
+	const __m128 w_x = _mm_sub_ps(point_x, from_x);
+	const __m128 w_y = _mm_sub_ps(point_y, from_y);
+	const __m128 w_z = _mm_sub_ps(point_z, from_z);
+	const __m128 along = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e_x, w_x), _mm_mul_ps(e_y, w_y)), _mm_mul_ps(e_z, w_z));
+	const __m128 t = _mm_div_ps(along, length_squared);
+	// The first vertex for a degenerate edge or t <= 0, the second for t >= 1, else from + e * t.
+	const __m128 at_from = _mm_or_ps(_mm_cmplt_ps(length_squared, _mm_set1_ps(1e-20f)), _mm_cmple_ps(t, _mm_setzero_ps()));
+	const __m128 at_to = _mm_andnot_ps(at_from, _mm_cmpge_ps(t, _mm_set1_ps(1.0f)));
+	auto pick = [&](__m128 p_from, __m128 p_to, __m128 p_e) {
+		const __m128 inner = _mm_add_ps(p_from, _mm_mul_ps(p_e, t));
+		const __m128 end_or_inner = _mm_or_ps(_mm_and_ps(at_to, p_to), _mm_andnot_ps(at_to, inner));
+		return _mm_or_ps(_mm_and_ps(at_from, p_from), _mm_andnot_ps(at_from, end_or_inner));
+	};
+	const __m128 q_x = pick(from_x, to_x, e_x);
+	const __m128 q_y = pick(from_y, to_y, e_y);
+	const __m128 q_z = pick(from_z, to_z, e_z);
+	const __m128 d_x = _mm_sub_ps(q_x, point_x);
+	const __m128 d_y = _mm_sub_ps(q_y, point_y);
+	const __m128 d_z = _mm_sub_ps(q_z, point_z);
+	const __m128 distances = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d_x, d_x), _mm_mul_ps(d_y, d_y)), _mm_mul_ps(d_z, d_z)));
+
+	alignas(16) float xs[4];
+	alignas(16) float ys[4];
+	alignas(16) float zs[4];
+	alignas(16) float ds[4];
+	_mm_store_ps(xs, q_x);
+	_mm_store_ps(ys, q_y);
+	_mm_store_ps(zs, q_z);
+	_mm_store_ps(ds, distances);
+	int nearest = 0;
+	for (int edge = 1; edge < 3; edge++) {
+		if (ds[edge] < ds[nearest]) {
+			nearest = edge;
 		}
 	}
-	return nearest;
+	return { { xs[nearest], ys[nearest], zs[nearest] }, static_cast<double>(ds[nearest]) };
 }
 
 // One sphere sweep: the sphere's path, and the best contact found so far. A later interior contact
@@ -174,11 +226,12 @@ private:
 	}
 
 	void take_edge_contact(int64_t p_index, const CollisionFace &p_face) {
-		const Float3 edge_point = nearest_edge_point(p_face, start);
+		const EdgePoint nearest = nearest_edge_point(p_face, start);
+		const Float3 edge_point = nearest.point;
 		if (distance(edge_point, end) > r) {
 			return;
 		}
-		const double dist = distance(start, edge_point);
+		const double dist = nearest.distance; // |edge_point - start|
 		if (dist > best) {
 			return;
 		}
