@@ -37,8 +37,15 @@ constexpr int32_t MATERIAL_FLAG_MASK = 0xFF;
 // The band of nodes drawn in the effects pass.
 constexpr int64_t SFX_PASS_BAND = 100;
 
+// A flag's metadata in one engine call: a missing entry reads as false, which is what nil would
+// give, and the default keeps the engine from printing that the entry is missing. (The typed
+// reads below take false as well: it is no int, Color or float, as nil is none.)
+Variant flag_metadata(const Object &p_node, const StringName &p_name) {
+	return p_node.get_meta(p_name, false);
+}
+
 bool is_truthy(const Object &p_node, const StringName &p_name) {
-	return meta_or_nil(p_node, p_name).booleanize();
+	return flag_metadata(p_node, p_name).booleanize();
 }
 
 } // namespace
@@ -116,7 +123,11 @@ int64_t OstrelMaterialWalk::advance_props(const Dictionary &p_bound, double p_am
 		if (i >= plan_size) {
 			return WALK_MALFORMED;
 		}
-		Node *node = Object::cast_to<Node>(live_object(nodes[i]));
+		// One cast to the most derived class the walk needs: a mesh node is a Node3D and a Node.
+		Object *object = live_object(nodes[i]);
+		MeshInstance3D *mesh_node = Object::cast_to<MeshInstance3D>(object);
+		Node3D *node3d = mesh_node != nullptr ? mesh_node : Object::cast_to<Node3D>(object);
+		Node *node = node3d != nullptr ? node3d : Object::cast_to<Node>(object);
 		if (node == nullptr) {
 			return WALK_MALFORMED;
 		}
@@ -126,7 +137,7 @@ int64_t OstrelMaterialWalk::advance_props(const Dictionary &p_bound, double p_am
 			return WALK_MALFORMED;
 		}
 
-		switch (visit(i, parent, flags_of[i] & MATERIAL_FLAG_MASK, *node, names, p_cull_props)) {
+		switch (visit(i, parent, flags_of[i] & MATERIAL_FLAG_MASK, *node, node3d, names, p_cull_props)) {
 			case Visit::MALFORMED:
 				return WALK_MALFORMED;
 			case Visit::SKIP_SUBTREE:
@@ -136,7 +147,6 @@ int64_t OstrelMaterialWalk::advance_props(const Dictionary &p_bound, double p_am
 				break;
 		}
 
-		MeshInstance3D *mesh_node = Object::cast_to<MeshInstance3D>(node);
 		if (mesh_node != nullptr && mesh_node->get_mesh().is_valid()) {
 			if (!owner->try_bind(mesh_node, bound, actors[i] != 0, lights[i], bands[i], ambient, debug_unlit)) {
 				return i;
@@ -148,7 +158,7 @@ int64_t OstrelMaterialWalk::advance_props(const Dictionary &p_bound, double p_am
 // Derives the node's context from its parent's (or the walk's defaults for a root) and its flagged
 // metadata, stores it and moves the cursor past the node; or tells the caller to skip its subtree
 // or that its metadata is malformed, having changed nothing.
-OstrelMaterialWalk::Visit OstrelMaterialWalk::visit(int64_t p_index, int64_t p_parent, int32_t p_flags, Object &p_node, const MetadataNames &p_names, bool p_cull_props) {
+OstrelMaterialWalk::Visit OstrelMaterialWalk::visit(int64_t p_index, int64_t p_parent, int32_t p_flags, const Object &p_node, const Node3D *p_node3d, const MetadataNames &p_names, bool p_cull_props) {
 	bool node_actor = p_parent < 0 ? actor : actors[p_parent] != 0;
 	Color light = p_parent < 0 ? local : lights[p_parent];
 	int64_t node_band = p_parent < 0 ? band : bands[p_parent];
@@ -158,8 +168,7 @@ OstrelMaterialWalk::Visit OstrelMaterialWalk::visit(int64_t p_index, int64_t p_p
 	}
 	if (visible_only) {
 		// A node that is not a Node3D has no visibility of its own and is never hidden.
-		const Node3D *node3d = Object::cast_to<Node3D>(&p_node);
-		if (node3d != nullptr && !node3d->is_visible()) {
+		if (p_node3d != nullptr && !p_node3d->is_visible()) {
 			return Visit::SKIP_SUBTREE;
 		}
 	}
@@ -171,7 +180,7 @@ OstrelMaterialWalk::Visit OstrelMaterialWalk::visit(int64_t p_index, int64_t p_p
 	}
 
 	if (p_flags & FLAG_RENDER_BAND) {
-		const Variant value = meta_or_nil(p_node, p_names.render_band);
+		const Variant value = flag_metadata(p_node, p_names.render_band);
 		if (value.get_type() != Variant::INT) {
 			return Visit::MALFORMED;
 		}
@@ -184,14 +193,14 @@ OstrelMaterialWalk::Visit OstrelMaterialWalk::visit(int64_t p_index, int64_t p_p
 		node_actor = is_truthy(p_node, p_names.actor_lighting);
 	}
 	if (p_flags & FLAG_LOCAL_DIFFUSE) {
-		const Variant value = meta_or_nil(p_node, p_names.local_diffuse);
+		const Variant value = flag_metadata(p_node, p_names.local_diffuse);
 		if (value.get_type() != Variant::COLOR) {
 			return Visit::MALFORMED;
 		}
 		light = value;
 	}
 	if (p_flags & FLAG_DIFFUSE_SCALE) {
-		const Variant value = meta_or_nil(p_node, p_names.diffuse_scale);
+		const Variant value = flag_metadata(p_node, p_names.diffuse_scale);
 		if (value.get_type() != Variant::FLOAT && value.get_type() != Variant::INT) {
 			return Visit::MALFORMED;
 		}

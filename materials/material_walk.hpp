@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace godot {
+class Node3D;
+}
+
 namespace ostrel {
 
 class OstrelMaterialWalk : public godot::RefCounted {
@@ -46,7 +50,7 @@ private:
 		SKIP_SUBTREE,
 		MALFORMED,
 	};
-	Visit visit(int64_t p_index, int64_t p_parent, int32_t p_flags, godot::Object &p_node, const MetadataNames &p_names, bool p_cull_props);
+	Visit visit(int64_t p_index, int64_t p_parent, int32_t p_flags, const godot::Object &p_node, const godot::Node3D *p_node3d, const MetadataNames &p_names, bool p_cull_props);
 
 	godot::Ref<OstrelMaterialBinding> owner;
 	godot::Array nodes; // the caller's own Array

@@ -10,6 +10,7 @@
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_int64_array.hpp>
+#include <stand_in/engine_calls.hpp>
 #include <stand_in/scene.hpp>
 
 #include <functional>
@@ -575,6 +576,32 @@ TEST_F(MaterialsWalkTest, EachAdvanceBindsWithTheEntriesAndValuesItIsGiven) {
 	const Dictionary entry = add_entry(later, node, nil_cache());
 	EXPECT_EQ(walk->advance(later, 0.75, true), DONE);
 	EXPECT_EQ(cache_of(entry), expected_cache(true, false, DEFAULT_LOCAL, 0.75, true));
+}
+
+// The walk runs over every node of every bound tree each frame, and each engine call crosses the
+// extension boundary: a group with two cached two-surface mesh nodes, the group reading one flag,
+// stays under 80 calls a node.
+TEST_F(MaterialsWalkTest, ACachedTreeCostsFewEngineCallsPerNode) {
+	Node3D *group = memnew(Node3D);
+	group->set_meta("mirn_actor_lighting", true);
+	const int root = builder.add(group, -1, ACTOR_LIGHTING);
+	for (int i = 0; i < 2; i++) {
+		MeshInstance3D *node = bindable_mesh_node(2);
+		for (int surface = 0; surface < 2; surface++) {
+			surface_material(node, surface)->set_meta("mirn_render_band", DEFAULT_BAND);
+		}
+		add_entry(bound, node, nil_cache());
+		builder.add(node, root);
+	}
+	const Dictionary plan = builder.plan();
+	ASSERT_EQ(advance(begin(plan, false, true)), DONE);
+	stand_in::clear_engine_writes();
+
+	const Ref<OstrelMaterialWalk> walk = begin(plan, false, true);
+	const stand_in::EngineCallMeter meter;
+	ASSERT_EQ(advance(walk), DONE);
+	EXPECT_LE(meter.elapsed().total(), 3u * 80u);
+	EXPECT_EQ(stand_in::engine_write_count(), 0u);
 }
 
 } // namespace
