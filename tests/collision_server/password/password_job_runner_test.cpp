@@ -11,13 +11,31 @@
 
 #include <gtest/gtest.h>
 
-#include <latch>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// Lets threads start together. (std::latch is not used: mingw-w64's libstdc++ 12 waits on it
+// through its atomic-wait pool, which under Wine was seen to miss a wake-up and hang a test.)
+class StartLine {
+public:
+	explicit StartLine(int p_threads) :
+			waiting(p_threads) {}
+
+	void arrive_and_wait() {
+		waiting.fetch_sub(1);
+		while (waiting.load() > 0) {
+			std::this_thread::yield();
+		}
+	}
+
+private:
+	std::atomic<int> waiting;
+};
 
 using namespace ostrel::password;
 
@@ -204,7 +222,7 @@ TEST(password_job_runner, takes_places_atomically_when_starts_race) {
 			runners.push_back(std::make_unique<PasswordJobRunner>());
 		}
 		std::vector<std::string> outcomes(RUNNERS);
-		std::latch go(RUNNERS);
+		StartLine go(RUNNERS);
 		std::vector<std::thread> threads;
 		for (int i = 0; i < RUNNERS; ++i) {
 			threads.emplace_back([&, i] {
@@ -333,7 +351,7 @@ TEST(password_job_runner, take_result_and_close_on_two_threads_join_the_worker_o
 	for (int round = 0; round < 300; round++) {
 		PasswordJobRunner runner;
 		ASSERT_EQ(outcome_of(start_hash(runner, "pw")), "started");
-		std::latch both_ready(2);
+		StartLine both_ready(2);
 		int collected = 0;
 		std::thread collector([&] {
 			both_ready.arrive_and_wait();
@@ -341,6 +359,9 @@ TEST(password_job_runner, take_result_and_close_on_two_threads_join_the_worker_o
 				PasswordJobResult result;
 				runner.take_result(result);
 				collected += result.ready ? 1 : 0;
+				// Without a pause this loop can hold the mutex so often that close, and the worker's
+				// publishing, wait a long time for it (Windows mutexes are not fair).
+				std::this_thread::yield();
 			}
 		});
 		both_ready.arrive_and_wait();
