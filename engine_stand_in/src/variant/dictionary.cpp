@@ -104,7 +104,7 @@ bool Dictionary::has(const Variant &p_key) const {
 }
 
 Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	Variant key = p_key;
 	if (!_p->typed_key.validate(key, "get")) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed_key.validate(key, \"get\")\" is true. Returning: p_default");
@@ -153,7 +153,7 @@ bool Dictionary::erase(const Variant &p_key) {
 }
 
 Array Dictionary::keys() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	Array keys;
 	keys.reserve(size());
 	for (const auto &entry : _p->entries) {
@@ -163,7 +163,7 @@ Array Dictionary::keys() const {
 }
 
 Array Dictionary::values() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	Array values;
 	values.reserve(size());
 	for (const auto &entry : _p->entries) {
@@ -203,7 +203,7 @@ const Variant &Dictionary::operator[](const Variant &p_key) const {
 }
 
 Dictionary Dictionary::duplicate(bool p_deep) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	Dictionary copy;
 	copy._p->typed_key = _p->typed_key;
 	copy._p->typed_value = _p->typed_value;
@@ -264,12 +264,12 @@ uint32_t Dictionary::get_typed_value_builtin() const {
 }
 
 StringName Dictionary::get_typed_key_class_name() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return _p->typed_key.class_name;
 }
 
 StringName Dictionary::get_typed_value_class_name() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return _p->typed_value.class_name;
 }
 
