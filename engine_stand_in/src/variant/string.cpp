@@ -164,7 +164,7 @@ String String::utf16(const char16_t *p_utf16, int64_t p_length) {
 }
 
 CharString String::utf8() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::string bytes;
 	bytes.reserve(_data.size());
 	for (char32_t c : _data) {
@@ -174,7 +174,7 @@ CharString String::utf8() const {
 }
 
 CharString String::ascii() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::string bytes;
 	bytes.reserve(_data.size());
 	for (char32_t c : _data) {
@@ -184,7 +184,7 @@ CharString String::ascii() const {
 }
 
 Char16String String::utf16() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::u16string units;
 	units.reserve(_data.size());
 	for (char32_t c : _data) {
@@ -202,12 +202,12 @@ Char16String String::utf16() const {
 }
 
 Char32String String::utf32() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	return Char32String(_data);
 }
 
 CharWideString String::wide_string() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::wstring units;
 	if constexpr (sizeof(wchar_t) == 2) {
 		const Char16String narrow = utf16();

@@ -102,6 +102,8 @@ TEST(StandInEngineCalls, CountsWhatGodotCppForwards) {
 				[&] { (void)text.to_upper(); }, { 2, 0, 1, 0, 0 } },
 		{ "String element access", "ptr(), operator[]: string_operator_index_const each",
 				[&] { (void)text.ptr(); (void)text[1]; }, { 0, 0, 2, 0, 0 } },
+		{ "a String encoded as UTF-8", "utf8(): string_to_utf8_chars for the length, then for the text",
+				[&] { (void)text.utf8(); }, { 0, 0, 2, 0, 0 } },
 		{ "a String plus a C string", "operator+(const char *): *this + String(p_str)", [&] { (void)(text + "d"); },
 				{ 4, 0, 1, 0, 0 } },
 		{ "a String compared with a C string", "operator==(const char *): *this == String(p_str)",
