@@ -12,6 +12,7 @@
 
 namespace godot {
 
+class NodePath;
 class StringName;
 
 class String {
@@ -26,6 +27,7 @@ public:
 	String(const char32_t *p_utf32);
 	String(const char32_t *p_utf32, int64_t p_length);
 	String(const StringName &p_name);
+	String(const NodePath &p_path);
 	explicit String(std::u32string p_code_points) :
 			_data(std::move(p_code_points)) {}
 
