@@ -7,6 +7,7 @@
 #include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
 #include <godot_cpp/variant/string.hpp>
@@ -53,6 +54,7 @@ TEST(StandInEngineCalls, CountsWhatGodotCppForwards) {
 	Dictionary dictionary;
 	dictionary[String("k")] = 1;
 	const PackedFloat32Array floats{ 1.0f, 2.0f };
+	const NodePath path("a/b");
 	const Variant text_value(text);
 	const Variant int_value(int64_t(3));
 	Node3D *node = memnew(Node3D);
@@ -121,6 +123,7 @@ TEST(StandInEngineCalls, CountsWhatGodotCppForwards) {
 		{ "a Dictionary lookup", "has(const Variant &): the key's Variant made by the caller", [&] { (void)dictionary.has(String("k")); },
 				{ 4, 0, 1, 0, 0 } },
 		{ "a Dictionary's keys", "_call_builtin_method_ptr_ret<Array>", [&] { (void)dictionary.keys(); }, { 2, 0, 1, 0, 0 } },
+		{ "a NodePath's name", "_call_builtin_method_ptr_ret<StringName>", [&] { (void)path.get_name(1); }, { 2, 0, 1, 0, 0 } },
 		{ "packed array element access", "ptr(), operator[]: packed_float32_array_operator_index_const each",
 				[&] { (void)floats.ptr(); (void)floats[1]; }, { 0, 0, 2, 0, 0 } },
 		{ "a packed array walked", "begin(): ptr(); end(): ptr() + size()",
