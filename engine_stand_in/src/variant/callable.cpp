@@ -1,12 +1,25 @@
 #include "godot_cpp/variant/callable.hpp"
 
 #include "godot_cpp/classes/object.hpp"
+#include "godot_cpp/core/error_macros.hpp"
 #include "godot_cpp/core/object.hpp"
+#include "stand_in/engine_calls.hpp"
 
 namespace godot {
 
+// The engine refuses a Callable of no method or of no object: its error, and the null Callable.
 Callable::Callable(Object *p_object, const StringName &p_method) :
-		_object_id(p_object ? p_object->get_instance_id() : 0), _method(p_method) {}
+		_method(p_method) {
+	const stand_in::crossing::EngineSide engine_side;
+	if (p_method.is_empty()) {
+		ERR_FAIL_MSG("Method argument to Callable constructor must be a non-empty string.");
+	}
+	if (p_object == nullptr) {
+		_method = StringName();
+		ERR_FAIL_MSG("Object argument to Callable constructor must be non-null.");
+	}
+	_object_id = p_object->get_instance_id();
+}
 
 Object *Callable::get_object() const {
 	return _object_id != 0 ? ObjectDB::get_instance(_object_id) : nullptr;
