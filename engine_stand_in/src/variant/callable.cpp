@@ -7,6 +7,15 @@
 
 namespace godot {
 
+namespace {
+
+uint64_t id_of(Object *p_object) {
+	const stand_in::crossing::EngineSide engine_side;
+	return p_object ? p_object->get_instance_id() : 0;
+}
+
+} // namespace
+
 // The engine refuses a Callable of no method or of no object: its error, and the null Callable.
 Callable::Callable(Object *p_object, const StringName &p_method) :
 		_method(p_method) {
@@ -18,11 +27,13 @@ Callable::Callable(Object *p_object, const StringName &p_method) :
 		_method = StringName();
 		ERR_FAIL_MSG("Object argument to Callable constructor must be non-null.");
 	}
-	_object_id = p_object->get_instance_id();
+	_object_id = id_of(p_object);
 }
 
+// A builtin method answering an object: the call, then the binding of a live target.
 Object *Callable::get_object() const {
-	return _object_id != 0 ? ObjectDB::get_instance(_object_id) : nullptr;
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(BUILTIN_METHOD);
+	return _engine_call.answer(_object_id != 0 ? ObjectDB::get_instance(_object_id) : nullptr);
 }
 
 } // namespace godot
