@@ -90,8 +90,9 @@ String ValueMaker::text() {
 		case 0: {
 			String edge = String::utf8(bytes.pick(EDGE_TEXTS));
 			if (bytes.chance(32)) {
-				edge += char32_t(0); // Windows would end a name here
-				edge += "x";
+				// Windows would end a name at U+0000. The engine's decoders never yield it, but a
+				// String can hold it: the stand-in builds it from code points.
+				edge = String(edge.code_points() + char32_t(0) + U"x");
 			}
 			return edge;
 		}
