@@ -23,6 +23,13 @@ namespace {
 
 constexpr char32_t REPLACEMENT_CHAR = 0xfffd;
 
+template <typename... Parts>
+std::string joined(const Parts &...p_parts) {
+	std::string text;
+	(text.append(p_parts), ...);
+	return text;
+}
+
 // How the engine words a Unicode problem: "critical" when characters were lost to U+FFFD.
 enum class Loss : bool {
 	NONE,
@@ -33,7 +40,7 @@ void report_unicode(const std::string &p_message, Loss p_loss) {
 	const char *prefix = p_loss == Loss::REPLACED
 			? "Unicode parsing error, some characters were replaced with \xEF\xBF\xBD (U+FFFD): "
 			: "Unicode parsing error: ";
-	stand_in::print_engine_message(prefix + p_message, false);
+	stand_in::print_engine_message(joined(prefix, p_message), false);
 }
 
 // Lower-case hexadecimal without padding, as the engine formats "%x".
@@ -46,7 +53,7 @@ std::string hex(uint32_t p_value) {
 std::string hex_bytes(std::initializer_list<uint8_t> p_bytes) {
 	std::string text;
 	for (const uint8_t byte : p_bytes) {
-		text += (text.empty() ? "" : " ") + hex(byte);
+		text += joined(text.empty() ? "" : " ", hex(byte));
 	}
 	return text;
 }
@@ -69,17 +76,17 @@ char32_t checked_code_point(char32_t p_char) {
 		return REPLACEMENT_CHAR;
 	}
 	if (is_surrogate(p_char)) {
-		report_unicode("Unpaired surrogate (" + hex(p_char) + ")", Loss::REPLACED);
+		report_unicode(joined("Unpaired surrogate (", hex(p_char), ")"), Loss::REPLACED);
 		return REPLACEMENT_CHAR;
 	}
 	if (p_char > 0x10ffff) {
-		report_unicode("Invalid unicode codepoint (" + hex(p_char) + ")", Loss::REPLACED);
+		report_unicode(joined("Invalid unicode codepoint (", hex(p_char), ")"), Loss::REPLACED);
 		return REPLACEMENT_CHAR;
 	}
 	return p_char;
 }
 
-// The bytes after a lead byte, 0 past the end, and what one malformed sequence turns into.
+// A lead byte and the bytes after it; at() reads 0 past the end of the input, as the engine does.
 struct Utf8Sequence {
 	const uint8_t *bytes;
 	int64_t available; // bytes from the lead byte to the end of the input
@@ -87,22 +94,21 @@ struct Utf8Sequence {
 	uint8_t at(int64_t p_offset) const { return p_offset < available ? bytes[p_offset] : 0; }
 };
 
-// A sequence cut short reports the bytes it had; a wrong byte is named with the bytes before it.
-// Either way one U+FFFD stands for the lead byte and the continuation bytes that were right.
+// Reports a 3- or 4-byte sequence whose byte p_good is missing (0) or wrong, and answers how many
+// bytes its U+FFFD takes: one when cut short; the right prefix when a wrong byte follows it.
 int64_t reject_sequence(const Utf8Sequence &p_sequence, int64_t p_good) {
 	const uint8_t lead = p_sequence.at(0);
 	std::string before = hex(lead);
 	for (int64_t k = 1; k < p_good; k++) {
-		before += " " + hex(p_sequence.at(k));
+		before += joined(" ", hex(p_sequence.at(k)));
 	}
 	const uint8_t wrong = p_sequence.at(p_good);
 	if (wrong == 0) {
-		report_unicode("Missing " + before + " UTF-8 continuation byte", Loss::REPLACED);
+		report_unicode(joined("Missing ", before, " UTF-8 continuation byte"), Loss::REPLACED);
 		return 1;
 	}
-	report_unicode("Byte " + hex(wrong) + " is not a correct continuation byte after " + before, Loss::NONE);
-	// A three- or four-byte sequence whose second byte was right gives up its right prefix.
-	return p_good > 1 ? p_good : 1;
+	report_unicode(joined("Byte ", hex(wrong), " is not a correct continuation byte after ", before), Loss::NONE);
+	return p_good;
 }
 
 // Decodes the sequence at p_sequence.bytes into r_code_point; answers how many bytes it used.
@@ -115,25 +121,25 @@ int64_t decode_utf8_sequence(const Utf8Sequence &p_sequence, char32_t &r_code_po
 	}
 	if ((lead & 0xe0) == 0xc0) {
 		if (p_sequence.available < 2) {
-			report_unicode("Missing " + hex(lead) + " UTF-8 continuation byte", Loss::REPLACED);
+			report_unicode(joined("Missing ", hex(lead), " UTF-8 continuation byte"), Loss::REPLACED);
 			return 1;
 		}
 		const uint8_t second = p_sequence.at(1);
 		if (!is_continuation(second)) {
-			report_unicode("Byte " + hex(second) + " is not a correct continuation byte after " + hex(lead), Loss::NONE);
+			report_unicode(joined("Byte ", hex(second), " is not a correct continuation byte after ", hex(lead)), Loss::NONE);
 			return 1;
 		}
 		const char32_t code = (char32_t(lead & 0x1f) << 6) | (second & 0x3f);
 		if (code < 0x80) {
-			report_unicode("Overlong encoding (" + hex_bytes({ lead, second }) + ")", Loss::NONE);
+			report_unicode(joined("Overlong encoding (", hex_bytes({ lead, second }), ")"), Loss::NONE);
 			return 1;
 		}
 		r_code_point = code;
 		return 2;
 	}
 	int64_t length;
-	uint8_t second_min = 0x80;
-	uint8_t second_max = 0xbf;
+	uint8_t second_min;
+	uint8_t second_max;
 	if ((lead & 0xf0) == 0xe0) {
 		length = 3;
 		second_min = lead == 0xe0 ? 0xa0 : 0x80; // no overlong forms
@@ -143,7 +149,7 @@ int64_t decode_utf8_sequence(const Utf8Sequence &p_sequence, char32_t &r_code_po
 		second_min = lead == 0xf0 ? 0x90 : 0x80; // no overlong forms
 		second_max = lead == 0xf4 ? 0x8f : 0xbf; // nothing past U+10FFFF from F4
 	} else {
-		report_unicode("Invalid UTF-8 leading byte (" + hex(lead) + ")", Loss::REPLACED);
+		report_unicode(joined("Invalid UTF-8 leading byte (", hex(lead), ")"), Loss::REPLACED);
 		return 1;
 	}
 	const uint8_t second = p_sequence.at(1);
@@ -160,7 +166,7 @@ int64_t decode_utf8_sequence(const Utf8Sequence &p_sequence, char32_t &r_code_po
 	}
 	if (code > 0x10ffff) {
 		// Lead bytes F5 to F7. The engine has replaced the value before it reports it.
-		report_unicode("Invalid unicode codepoint (" + std::to_string(uint32_t(REPLACEMENT_CHAR)) + ")", Loss::REPLACED);
+		report_unicode(joined("Invalid unicode codepoint (", std::to_string(uint32_t(REPLACEMENT_CHAR)), ")"), Loss::REPLACED);
 		return 1;
 	}
 	r_code_point = code;
@@ -281,7 +287,7 @@ String String::utf16(const char16_t *p_utf16, int64_t p_length) {
 		const char32_t unit = swap ? byte_swapped(p_utf16[i]) : p_utf16[i];
 		if (is_high_surrogate(unit)) {
 			if (high_pending) {
-				report_unicode("Unpaired lead surrogate (" + hex(previous) + " [trail?] " + hex(unit) + ")", Loss::NONE);
+				report_unicode(joined("Unpaired lead surrogate (", hex(previous), " [trail?] ", hex(unit), ")"), Loss::NONE);
 				decoded += previous;
 			}
 			high_pending = true;
@@ -289,21 +295,21 @@ String String::utf16(const char16_t *p_utf16, int64_t p_length) {
 			if (high_pending) {
 				decoded += 0x10000 + ((previous - 0xd800) << 10) + (unit - 0xdc00);
 			} else {
-				report_unicode("Unpaired trail surrogate (" + hex(previous) + " [lead?] " + hex(unit) + ")", Loss::NONE);
+				report_unicode(joined("Unpaired trail surrogate (", hex(previous), " [lead?] ", hex(unit), ")"), Loss::NONE);
 				decoded += unit;
 			}
 			high_pending = false;
 		} else {
 			if (high_pending) {
-				stop_on_engine_hazard("unset code point: String::utf16 of the unpaired lead surrogate " + hex(previous) +
-						" before " + hex(unit) + ", which the engine drops but still counts, leaving one code point of the result unwritten");
+				stop_on_engine_hazard(joined("unset code point: String::utf16 of the unpaired lead surrogate ", hex(previous),
+						" before ", hex(unit), ", which the engine drops but still counts, leaving one code point of the result unwritten"));
 			}
 			decoded += unit;
 		}
 		previous = unit;
 	}
 	if (high_pending) {
-		report_unicode("Unpaired lead surrogate (" + hex(previous) + " [eol])", Loss::NONE);
+		report_unicode(joined("Unpaired lead surrogate (", hex(previous), " [eol])"), Loss::NONE);
 		decoded += previous;
 	}
 	return String(std::move(decoded));
@@ -315,11 +321,11 @@ CharString String::utf8() const {
 	bytes.reserve(_data.size());
 	for (const char32_t c : _data) {
 		if (c > 0x7fffffff) {
-			stop_on_engine_hazard("heap overflow: String::utf8() of code point " + hex(c) +
-					", which the engine sizes as one byte and writes as three");
+			stop_on_engine_hazard(joined("heap overflow: String::utf8() of code point ", hex(c),
+					", which the engine sizes as one byte and writes as three"));
 		}
 		if (c > 0x1fffff) {
-			report_unicode("Invalid unicode codepoint (" + hex(c) + ")", Loss::NONE);
+			report_unicode(joined("Invalid unicode codepoint (", hex(c), ")"), Loss::NONE);
 		}
 		append_utf8(bytes, c);
 	}
@@ -333,7 +339,7 @@ CharString String::ascii() const {
 	bytes.reserve(_data.size());
 	for (const char32_t c : _data) {
 		if (c > 0xff) {
-			report_unicode("Invalid unicode codepoint (" + hex(c) + "), cannot represent as ASCII/Latin-1", Loss::NONE);
+			report_unicode(joined("Invalid unicode codepoint (", hex(c), "), cannot represent as ASCII/Latin-1"), Loss::NONE);
 		}
 		bytes += c <= 0xff ? char(c) : ' ';
 	}
@@ -346,12 +352,12 @@ Char16String String::utf16() const {
 	units.reserve(_data.size());
 	for (const char32_t c : _data) {
 		if (c > 0x10ffff) {
-			stop_on_engine_hazard("heap overflow: String::utf16() of code point " + hex(c) +
-					", which the engine sizes as one unit and writes as two");
+			stop_on_engine_hazard(joined("heap overflow: String::utf16() of code point ", hex(c),
+					", which the engine sizes as one unit and writes as two"));
 		}
 		if (c < 0x10000) {
 			if (is_surrogate(c)) {
-				report_unicode("Unpaired surrogate (" + hex(c) + ")", Loss::NONE);
+				report_unicode(joined("Unpaired surrogate (", hex(c), ")"), Loss::NONE);
 			}
 			units += char16_t(c);
 		} else {
