@@ -6,7 +6,8 @@
 //
 // prints the number of faces tested (or bound calls made); callgrind's "Collected" total divided
 // by it is the figure. KIND is one of box_rejected, ray_hit, sphere_interior, sphere_edge,
-// bound_ray_hit. 64 different queries cycle, so that no single path is favoured.
+// bound_ray_hit, bound_sphere_hit. 64 different queries cycle, so that no single path is favoured.
+// The bound kinds also print the engine calls and the heap allocations of one call.
 
 #include "face_dictionaries.hpp"
 #include "test_faces.hpp"
@@ -23,12 +24,40 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <span>
 #include <vector>
 
 using namespace ostrel::kernel;
+
+namespace {
+
+// Heap allocations counted while `counting_allocations` is set (operator new is replaced below).
+uint64_t allocations = 0;
+bool counting_allocations = false;
+
+} // namespace
+
+void *operator new(std::size_t p_size) {
+	if (counting_allocations) {
+		allocations++;
+	}
+	if (void *memory = std::malloc(p_size == 0 ? 1 : p_size)) {
+		return memory;
+	}
+	throw std::bad_alloc();
+}
+
+void operator delete(void *p_memory) noexcept {
+	std::free(p_memory);
+}
+
+void operator delete(void *p_memory, std::size_t) noexcept {
+	std::free(p_memory);
+}
 
 extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
 
@@ -97,7 +126,8 @@ int64_t plain_queries(const char *p_kind) {
 	return FACES * QUERIES * ROUNDS;
 }
 
-int64_t bound_ray_hits() {
+// The bound ray or sphere, called directly on a kernel loaded with one floor that every query hits.
+int64_t bound_hits(bool p_sphere) {
 	test_host::Engine engine(ostrel_collision_init);
 	engine.initialize_all();
 	const godot::Variant instance = test_host::Engine::create("OstrelCollisionKernel");
@@ -111,14 +141,19 @@ int64_t bound_ray_hits() {
 	}
 	int64_t hits = 0;
 	const godot::stand_in::EngineCallMeter meter;
+	counting_allocations = true;
 	CALLGRIND_START_INSTRUMENTATION;
 	for (int q = 0; q < QUERIES; q++) {
-		hits += !kernel->ray(kernel_test::vector3(shifted({ 0.0f, 3.0f, 0.0f }, q)), kernel_test::vector3(shifted({ 0.0f, -3.0f, 0.0f }, q)), indices).is_empty();
+		const godot::Vector3 start = kernel_test::vector3(shifted({ 0.0f, 3.0f, 0.0f }, q));
+		const godot::Vector3 end = kernel_test::vector3(shifted({ 0.0f, -3.0f, 0.0f }, q));
+		hits += !(p_sphere ? kernel->sphere(start, end, 0.5, indices) : kernel->ray(start, end, indices)).is_empty();
 	}
 	CALLGRIND_STOP_INSTRUMENTATION;
+	counting_allocations = false;
 	const godot::stand_in::EngineCalls calls = meter.elapsed();
-	std::fprintf(stderr, "hits %lld, engine calls per call %.1f (lifetime %.1f, variant %.1f, builtin methods %.1f)\n", static_cast<long long>(hits),
-			double(calls.total()) / QUERIES, double(calls.lifetime) / QUERIES, double(calls.variant) / QUERIES, double(calls.builtin_method) / QUERIES);
+	std::fprintf(stderr, "hits %lld, engine calls per call %.1f (lifetime %.1f, variant %.1f, builtin methods %.1f), allocations per call %.1f\n",
+			static_cast<long long>(hits), double(calls.total()) / QUERIES, double(calls.lifetime) / QUERIES, double(calls.variant) / QUERIES,
+			double(calls.builtin_method) / QUERIES, double(allocations) / QUERIES);
 	return QUERIES;
 }
 
@@ -126,10 +161,12 @@ int64_t bound_ray_hits() {
 
 int main(int p_argc, char **p_argv) {
 	if (p_argc != 2) {
-		std::fprintf(stderr, "usage: %s box_rejected|ray_hit|sphere_interior|sphere_edge|bound_ray_hit\n", p_argv[0]);
+		std::fprintf(stderr, "usage: %s box_rejected|ray_hit|sphere_interior|sphere_edge|bound_ray_hit|bound_sphere_hit\n", p_argv[0]);
 		return 2;
 	}
-	const int64_t count = std::strcmp(p_argv[1], "bound_ray_hit") == 0 ? bound_ray_hits() : plain_queries(p_argv[1]);
+	const bool bound_ray = std::strcmp(p_argv[1], "bound_ray_hit") == 0;
+	const bool bound_sphere = std::strcmp(p_argv[1], "bound_sphere_hit") == 0;
+	const int64_t count = bound_ray || bound_sphere ? bound_hits(bound_sphere) : plain_queries(p_argv[1]);
 	std::printf("%lld\n", static_cast<long long>(count));
 	return 0;
 }

@@ -3,59 +3,39 @@
 
 #include "godot_cpp/core/error_macros.hpp"
 #include "variant_internal.hpp"
+#include "variant_map.hpp"
 
-#include <list>
-#include <string>
-#include <unordered_map>
+#include <optional>
 #include <utility>
 
 namespace godot {
 
-// Entries in insertion order, indexed by key hash. The hash treats a String and a StringName
-// of one text alike, so matching keys always share a bucket.
 struct Dictionary::Data {
-	using Entries = std::list<std::pair<Variant, Variant>>;
-
-	Entries entries;
-	std::unordered_multimap<uint32_t, Entries::iterator> index;
+	variant_internal::VariantMap entries;
 	variant_internal::ContainerType typed_key{ Variant::NIL, StringName(), "TypedDictionary.Key" };
 	variant_internal::ContainerType typed_value{ Variant::NIL, StringName(), "TypedDictionary.Value" };
 	bool read_only = false;
 	Variant read_only_copy; // what operator[] answers on a read-only map: writes to it are lost
 	Variant typed_fallback; // what operator[] answers for a refused key
 
-	Entries::iterator find(const Variant &p_key) {
-		const auto [first, last] = index.equal_range(p_key.hash());
-		for (auto it = first; it != last; ++it) {
-			if (variant_internal::keys_match(it->second->first, p_key)) {
-				return it->second;
-			}
+	// The key as the map looks it up: the caller's own when keys are untyped (nothing converts),
+	// else a copy in r_converted, converted as the key type asks; null when the type refuses it.
+	const Variant *checked_key(const Variant &p_key, std::optional<Variant> &r_converted, const char *p_operation) const {
+		if (typed_key.type == Variant::NIL) {
+			return &p_key;
 		}
-		return entries.end();
+		Variant &converted = r_converted.emplace(p_key);
+		return typed_key.validate(converted, p_operation) ? &converted : nullptr;
 	}
 
-	Variant *lookup(const Variant &p_key) {
-		const Entries::iterator found = find(p_key);
-		return found == entries.end() ? nullptr : &found->second;
-	}
-
-	Variant &insert(const Variant &p_key, const Variant &p_value) {
-		entries.emplace_back(p_key, p_value);
-		const Entries::iterator added = std::prev(entries.end());
-		index.emplace(p_key.hash(), added);
-		return added->second;
-	}
-
-	bool remove(const Variant &p_key) {
-		const auto [first, last] = index.equal_range(p_key.hash());
-		for (auto it = first; it != last; ++it) {
-			if (variant_internal::keys_match(it->second->first, p_key)) {
-				entries.erase(it->second);
-				index.erase(it);
-				return true;
-			}
+	// A new entry of a typed map starts as the zero of its value type.
+	Variant &get_or_add(const Variant &p_key) {
+		bool added = false;
+		Variant &value = entries.get_or_add(p_key, added);
+		if (added && typed_value.type != Variant::NIL) {
+			value = variant_internal::zero_of(typed_value.type);
 		}
-		return false;
+		return value;
 	}
 };
 
@@ -81,7 +61,7 @@ int64_t Dictionary::size() const {
 
 bool Dictionary::is_empty() const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	return _p->entries.empty();
+	return _p->entries.is_empty();
 }
 
 void Dictionary::clear() {
@@ -89,28 +69,29 @@ void Dictionary::clear() {
 	if (refuses_write(nullptr)) {
 		return;
 	}
-	_p->index.clear();
 	_p->entries.clear();
 }
 
 bool Dictionary::has(const Variant &p_key) const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	Variant key = p_key;
-	if (!_p->typed_key.validate(key, "use 'has'")) {
+	std::optional<Variant> converted;
+	const Variant *key = _p->checked_key(p_key, converted, "use 'has'");
+	if (key == nullptr) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed_key.validate(key, \"use 'has'\")\" is true. Returning: false");
 		return false;
 	}
-	return _p->lookup(key) != nullptr;
+	return _p->entries.lookup(*key) != nullptr;
 }
 
 Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	Variant key = p_key;
-	if (!_p->typed_key.validate(key, "get")) {
+	std::optional<Variant> converted;
+	const Variant *key = _p->checked_key(p_key, converted, "get");
+	if (key == nullptr) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed_key.validate(key, \"get\")\" is true. Returning: p_default");
 		return p_default;
 	}
-	const Variant *value = _p->lookup(key);
+	const Variant *value = _p->entries.lookup(*key);
 	return value ? *value : p_default;
 }
 
@@ -120,8 +101,9 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 	if (refuses_write("false")) {
 		return false;
 	}
-	Variant key = p_key;
-	if (!_p->typed_key.validate(key, "set")) {
+	std::optional<Variant> converted_key;
+	const Variant *key = _p->checked_key(p_key, converted_key, "set");
+	if (key == nullptr) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed_key.validate(key, \"set\")\" is true. Returning: false");
 		return false;
 	}
@@ -130,34 +112,31 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed_value.validate(value, \"set\")\" is true. Returning: false");
 		return false;
 	}
-	Variant *stored = _p->lookup(key);
-	if (stored != nullptr) {
-		*stored = value;
-	} else {
-		_p->insert(key, value);
-	}
+	bool added = false;
+	_p->entries.get_or_add(*key, added) = std::move(value);
 	return true;
 }
 
 bool Dictionary::erase(const Variant &p_key) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	Variant key = p_key;
-	if (!_p->typed_key.validate(key, "erase")) {
+	std::optional<Variant> converted;
+	const Variant *key = _p->checked_key(p_key, converted, "erase");
+	if (key == nullptr) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!_p->typed_key.validate(key, \"erase\")\" is true. Returning: false");
 		return false;
 	}
 	if (refuses_write("false")) {
 		return false;
 	}
-	return _p->remove(key);
+	return _p->entries.erase(*key);
 }
 
 Array Dictionary::keys() const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	Array keys;
 	keys.reserve(size());
-	for (const auto &entry : _p->entries) {
-		keys.push_back(entry.first);
+	for (const variant_internal::VariantMap::Entry *entry = _p->entries.first(); entry != nullptr; entry = entry->next) {
+		keys.push_back(entry->key);
 	}
 	return keys;
 }
@@ -166,8 +145,8 @@ Array Dictionary::values() const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	Array values;
 	values.reserve(size());
-	for (const auto &entry : _p->entries) {
-		values.push_back(entry.second);
+	for (const variant_internal::VariantMap::Entry *entry = _p->entries.first(); entry != nullptr; entry = entry->next) {
+		values.push_back(entry->value);
 	}
 	return values;
 }
@@ -177,23 +156,24 @@ Array Dictionary::values() const {
 // A value written through the reference is not checked against the value type.
 Variant &Dictionary::operator[](const Variant &p_key) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	Variant key = p_key;
-	if (!_p->typed_key.validate(key, "use `operator[]`")) {
+	std::optional<Variant> converted;
+	const Variant *key = _p->checked_key(p_key, converted, "use `operator[]`");
+	if (key == nullptr) {
 		_p->typed_fallback = variant_internal::zero_of(_p->typed_value.type);
 		return _p->typed_fallback;
 	}
-	Variant *value = _p->lookup(key);
 	if (_p->read_only) {
+		const Variant *value = _p->entries.lookup(*key);
 		_p->read_only_copy = value ? *value : Variant();
 		return _p->read_only_copy;
 	}
-	return value ? *value : _p->insert(key, variant_internal::zero_of(_p->typed_value.type));
+	return _p->get_or_add(*key);
 }
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	static const Variant nil;
-	const Variant *value = _p->lookup(p_key);
+	const Variant *value = _p->entries.lookup(p_key);
 	if (value == nullptr) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!value\" is true. Returning: empty",
 				"Bug: Dictionary::operator[] used when there was no value for the given key, please report.");
@@ -207,8 +187,9 @@ Dictionary Dictionary::duplicate(bool p_deep) const {
 	Dictionary copy;
 	copy._p->typed_key = _p->typed_key;
 	copy._p->typed_value = _p->typed_value;
-	for (const auto &[key, value] : _p->entries) {
-		copy._p->insert(key, variant_internal::copied_element(value, p_deep));
+	for (const variant_internal::VariantMap::Entry *entry = _p->entries.first(); entry != nullptr; entry = entry->next) {
+		bool added = false;
+		copy._p->entries.get_or_add(entry->key, added) = variant_internal::copied_element(entry->value, p_deep);
 	}
 	return copy;
 }
@@ -228,7 +209,7 @@ void Dictionary::set_typed(uint32_t p_key_type, const StringName &p_key_class_na
 	if (refuses_write(nullptr)) {
 		return;
 	}
-	if (!_p->entries.empty()) {
+	if (!_p->entries.is_empty()) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"_p->variant_map.size() > 0\" is true.", "Type can only be set when dictionary is empty.");
 		return;
 	}
@@ -282,9 +263,9 @@ bool Dictionary::recursive_equal(const Dictionary &p_other, int p_recursion_coun
 	if (const std::optional<bool> settled = variant_internal::settled_equality(*this, p_other, p_recursion_count)) {
 		return *settled;
 	}
-	for (const auto &[key, value] : _p->entries) {
-		const Variant *other = p_other._p->lookup(key);
-		if (other == nullptr || !value.hash_compare(*other, p_recursion_count + 1, false)) {
+	for (const variant_internal::VariantMap::Entry *entry = _p->entries.first(); entry != nullptr; entry = entry->next) {
+		const Variant *other = p_other._p->entries.lookup(entry->key);
+		if (other == nullptr || !entry->value.hash_compare(*other, p_recursion_count + 1, false)) {
 			return false;
 		}
 	}

@@ -217,6 +217,50 @@ TEST_F(ContainersTest, DictionaryIndexOperators) {
 	EXPECT_EQ(engine::engine_message_count(), 1u);
 }
 
+// Many keys: the table grows several times, keys of one hash (Arrays of one size) share a probe
+// run, and erasing from the middle of runs leaves every other key findable and in order.
+TEST_F(ContainersTest, DictionaryKeepsManyKeysThroughGrowthAndErasure) {
+	Dictionary d;
+	std::vector<Variant> keys;
+	for (int64_t i = 0; i < 300; i++) {
+		Array same_size_key;
+		same_size_key.push_back(i);
+		keys.push_back(i % 3 == 0 ? Variant(same_size_key) : i % 3 == 1 ? Variant(i) : Variant(String::num_int64(i)));
+	}
+	Variant &first_value = d[keys[0]];
+	for (size_t i = 0; i < keys.size(); i++) {
+		d[keys[i]] = int64_t(i);
+	}
+	first_value = -1; // entries never move, so the first reference still holds
+	EXPECT_EQ(d.get(keys[0], Variant()), Variant(-1));
+	ASSERT_EQ(d.size(), 300);
+
+	for (size_t i = 0; i < keys.size(); i += 2) {
+		EXPECT_TRUE(d.erase(keys[i])) << i;
+	}
+	ASSERT_EQ(d.size(), 150);
+	const Array remaining = d.keys();
+	for (size_t i = 0; i < keys.size(); i++) {
+		EXPECT_EQ(d.has(keys[i]), i % 2 == 1) << i;
+		if (i % 2 == 1) {
+			EXPECT_EQ(d.get(keys[i], Variant()), Variant(int64_t(i))) << i;
+			EXPECT_TRUE(remaining[int64_t(i / 2)].hash_compare(keys[i])) << i;
+		}
+	}
+	for (size_t i = 0; i < keys.size(); i += 2) {
+		d[keys[i]] = int64_t(i); // erased keys come back at the end
+	}
+	EXPECT_TRUE(d.keys()[150].hash_compare(keys[0]));
+	EXPECT_EQ(d.size(), 300);
+
+	d.clear();
+	EXPECT_TRUE(d.is_empty());
+	EXPECT_FALSE(d.has(keys[1]));
+	d[keys[1]] = 1; // the emptied map takes keys again
+	EXPECT_EQ(d.size(), 1);
+	EXPECT_EQ(d.get(keys[1], Variant()), Variant(1));
+}
+
 TEST_F(ContainersTest, DictionarySharingAndCopies) {
 	Dictionary a;
 	const Variant held = a;
