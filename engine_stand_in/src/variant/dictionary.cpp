@@ -5,6 +5,7 @@
 #include "variant_internal.hpp"
 #include "variant_map.hpp"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -15,8 +16,18 @@ struct Dictionary::Data {
 	variant_internal::ContainerType typed_key{ Variant::NIL, StringName(), "TypedDictionary.Key" };
 	variant_internal::ContainerType typed_value{ Variant::NIL, StringName(), "TypedDictionary.Value" };
 	bool read_only = false;
-	Variant read_only_copy; // what operator[] answers on a read-only map: writes to it are lost
-	Variant typed_fallback; // what operator[] answers for a refused key
+	// Made when first needed, as the engine makes them: what operator[] answers on a read-only map
+	// and for a refused key (writes to either are lost).
+	std::unique_ptr<Variant> read_only_copy;
+	std::unique_ptr<Variant> typed_fallback;
+
+	static Variant &scratch(std::unique_ptr<Variant> &r_value, Variant p_contents) {
+		if (!r_value) {
+			r_value = std::make_unique<Variant>();
+		}
+		*r_value = std::move(p_contents);
+		return *r_value;
+	}
 
 	// The key as the map looks it up: the caller's own when keys are untyped (nothing converts),
 	// else a copy in r_converted, converted as the key type asks; null when the type refuses it.
@@ -159,13 +170,11 @@ Variant &Dictionary::operator[](const Variant &p_key) {
 	std::optional<Variant> converted;
 	const Variant *key = _p->checked_key(p_key, converted, "use `operator[]`");
 	if (key == nullptr) {
-		_p->typed_fallback = variant_internal::zero_of(_p->typed_value.type);
-		return _p->typed_fallback;
+		return Data::scratch(_p->typed_fallback, variant_internal::zero_of(_p->typed_value.type));
 	}
 	if (_p->read_only) {
 		const Variant *value = _p->entries.lookup(*key);
-		_p->read_only_copy = value ? *value : Variant();
-		return _p->read_only_copy;
+		return Data::scratch(_p->read_only_copy, value ? *value : Variant());
 	}
 	return _p->get_or_add(*key);
 }

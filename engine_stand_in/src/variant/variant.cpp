@@ -187,8 +187,20 @@ Variant::Variant(const Variant &p_other) {
 	copy_from(p_other);
 }
 
-// Moving copies the payload and empties the source; a held object keeps its one reference.
+// Moving copies the payload and empties the source; a held object keeps its one reference. A
+// plain value (no engine lifetime) is copied byte for byte.
+static_assert(std::is_trivially_copyable_v<Vector2> && std::is_trivially_copyable_v<Vector2i> && std::is_trivially_copyable_v<Rect2> &&
+		std::is_trivially_copyable_v<Rect2i> && std::is_trivially_copyable_v<Vector3> && std::is_trivially_copyable_v<Vector3i> &&
+		std::is_trivially_copyable_v<Vector4> && std::is_trivially_copyable_v<Vector4i> && std::is_trivially_copyable_v<Plane> &&
+		std::is_trivially_copyable_v<Quaternion> && std::is_trivially_copyable_v<Color> && std::is_trivially_copyable_v<godot::RID>);
 void Variant::move_from(Variant &p_other) {
+	if (!needs_deinit(p_other.type)) {
+		_data = p_other._data;
+		type = p_other.type;
+		p_other.type = NIL;
+		p_other._data._int = 0;
+		return;
+	}
 	const stand_in::crossing::EngineSide engine_side;
 	if (p_other.type == OBJECT) {
 		_data._object = p_other._data._object;

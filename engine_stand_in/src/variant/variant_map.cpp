@@ -136,19 +136,28 @@ bool VariantMap::erase(const Variant &p_key) {
 	return true;
 }
 
+void VariantMap::free_entries(Entry *p_first) {
+	for (Entry *entry = p_first; entry != nullptr;) {
+		Entry *next = entry->next;
+		delete entry;
+		entry = next;
+	}
+}
+
+VariantMap::~VariantMap() {
+	free_entries(head);
+}
+
+// The map is emptied before the entries are freed: a value's destruction may reach it again.
 void VariantMap::clear() {
-	Entry *entry = head;
+	Entry *entries = head;
 	head = nullptr;
 	tail = nullptr;
 	count = 0;
 	if (hashes) {
 		std::fill_n(hashes.get(), capacity, EMPTY);
 	}
-	while (entry != nullptr) {
-		Entry *next = entry->next;
-		delete entry;
-		entry = next;
-	}
+	free_entries(entries);
 }
 
 } // namespace godot::variant_internal

@@ -33,7 +33,7 @@ public:
 	VariantMap() = default;
 	VariantMap(const VariantMap &) = delete;
 	VariantMap &operator=(const VariantMap &) = delete;
-	~VariantMap() { clear(); }
+	~VariantMap();
 
 	uint32_t size() const { return count; }
 	bool is_empty() const { return count == 0; }
@@ -68,6 +68,7 @@ private:
 	void place(uint32_t p_hash, Entry *p_entry);
 	void make_room_for_one();
 	void unlink(Entry *p_entry);
+	static void free_entries(Entry *p_first);
 };
 
 } // namespace godot::variant_internal
