@@ -10,6 +10,7 @@
 #include "face_table.hpp"
 #include "face_tests.hpp"
 #include "float3.hpp"
+#include "float3_lanes.hpp"
 
 #include <emmintrin.h>
 
@@ -111,53 +112,73 @@ inline bool sphere_sweep_is_valid(Float3 p_start, Float3 p_end, double p_radius)
 	return is_finite(p_start) && is_finite(p_end) && p_radius >= 0.0 && std::isfinite(static_cast<float>(p_radius));
 }
 
-// The point of the face's edges nearest to p_point and its distance from it; the earlier edge
+// The sweep reads the face record's vectors a, b, c, normal, inside_edge and inside_cross as four
+// floats each; every one of them is followed by more of the record.
+static_assert(offsetof(CollisionFace, a) < offsetof(CollisionFace, inside_cross) && offsetof(CollisionFace, b) < offsetof(CollisionFace, inside_cross) &&
+		offsetof(CollisionFace, c) < offsetof(CollisionFace, inside_cross) && offsetof(CollisionFace, normal) < offsetof(CollisionFace, inside_cross) &&
+		offsetof(CollisionFace, inside_edge) < offsetof(CollisionFace, inside_cross) &&
+		offsetof(CollisionFace, inside_cross) + 4 * sizeof(float) <= sizeof(CollisionFace));
+
+// A point in every lane of three registers, one per coordinate.
+struct SpreadPoint {
+	explicit SpreadPoint(Float3 p_point) :
+			x(_mm_set1_ps(p_point.x)), y(_mm_set1_ps(p_point.y)), z(_mm_set1_ps(p_point.z)) {}
+
+	__m128 x;
+	__m128 y;
+	__m128 z;
+};
+
+// The point of the face's edges nearest to a point and its distance from it; the earlier edge
 // (a->b, b->c, c->a) wins a tie. The three edges are searched at once, one per lane, with the
 // float operations of closest_point_on_segment and distance in the same order, so each lane holds
 // exactly what those functions answer for its edge.
 struct EdgePoint {
-	Float3 point;
+	Float3Lanes point;
 	double distance = 0.0;
 };
 
-inline EdgePoint nearest_edge_point(const CollisionFace &p_face, Float3 p_point) {
-	const Float3 &a = p_face.a;
-	const Float3 &b = p_face.b;
-	const Float3 &c = p_face.c;
-	// Lane i: edge i from its first vertex to its second; lane 3 is a zero-length edge, unused.
-	const __m128 from_x = _mm_setr_ps(a.x, b.x, c.x, 0.0f);
-	const __m128 from_y = _mm_setr_ps(a.y, b.y, c.y, 0.0f);
-	const __m128 from_z = _mm_setr_ps(a.z, b.z, c.z, 0.0f);
-	const __m128 to_x = _mm_setr_ps(b.x, c.x, a.x, 0.0f);
-	const __m128 to_y = _mm_setr_ps(b.y, c.y, a.y, 0.0f);
-	const __m128 to_z = _mm_setr_ps(b.z, c.z, a.z, 0.0f);
-	const __m128 point_x = _mm_set1_ps(p_point.x);
-	const __m128 point_y = _mm_set1_ps(p_point.y);
-	const __m128 point_z = _mm_set1_ps(p_point.z);
+// Always inlined into its one caller: a call would spill the sweep's registers for every face.
+[[gnu::always_inline]] inline EdgePoint nearest_edge_point(const CollisionFace &p_face, const SpreadPoint &p_point) {
+	// Lane i: edge i from its first vertex to its second; lane 3 is a zero-length edge at the
+	// origin, unused. The vertices (a, b, c) are turned into one register per coordinate.
+	const __m128 a = load_lanes_followed(p_face.a).lanes; // a.x, a.y, a.z, b.x
+	const __m128 b = load_lanes_followed(p_face.b).lanes; // b.x, b.y, b.z, c.x
+	const __m128 c = load_lanes_followed(p_face.c).lanes; // c.x, c.y, c.z, -
+	const __m128 xy_ab = _mm_unpacklo_ps(a, b); // a.x, b.x, a.y, b.y
+	const __m128 xy_c = _mm_unpacklo_ps(c, _mm_setzero_ps()); // c.x, 0, c.y, 0
+	const __m128 z_ab = _mm_unpackhi_ps(a, b); // a.z, b.z, -, -
+	const __m128 z_c = _mm_unpackhi_ps(c, _mm_setzero_ps()); // c.z, 0, -, 0
+	const __m128 from_x = _mm_movelh_ps(xy_ab, xy_c);
+	const __m128 from_y = _mm_movehl_ps(xy_c, xy_ab);
+	const __m128 from_z = _mm_movelh_ps(z_ab, z_c);
+	const __m128 to_x = _mm_shuffle_ps(from_x, from_x, _MM_SHUFFLE(3, 0, 2, 1));
+	const __m128 to_y = _mm_shuffle_ps(from_y, from_y, _MM_SHUFFLE(3, 0, 2, 1));
+	const __m128 to_z = _mm_shuffle_ps(from_z, from_z, _MM_SHUFFLE(3, 0, 2, 1));
 
 	const __m128 e_x = _mm_sub_ps(to_x, from_x);
 	const __m128 e_y = _mm_sub_ps(to_y, from_y);
 	const __m128 e_z = _mm_sub_ps(to_z, from_z);
 	const __m128 length_squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e_x, e_x), _mm_mul_ps(e_y, e_y)), _mm_mul_ps(e_z, e_z));
-	const __m128 w_x = _mm_sub_ps(point_x, from_x);
-	const __m128 w_y = _mm_sub_ps(point_y, from_y);
-	const __m128 w_z = _mm_sub_ps(point_z, from_z);
+	const __m128 w_x = _mm_sub_ps(p_point.x, from_x);
+	const __m128 w_y = _mm_sub_ps(p_point.y, from_y);
+	const __m128 w_z = _mm_sub_ps(p_point.z, from_z);
 	const __m128 along = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e_x, w_x), _mm_mul_ps(e_y, w_y)), _mm_mul_ps(e_z, w_z));
 	const __m128 t = _mm_div_ps(along, length_squared);
 	// The first vertex for a degenerate edge or t <= 0, the second for t >= 1, else from + e * t.
 	const __m128 at_from = _mm_or_ps(_mm_cmplt_ps(length_squared, _mm_set1_ps(1e-20f)), _mm_cmple_ps(t, _mm_setzero_ps()));
 	const __m128 at_to = _mm_andnot_ps(at_from, _mm_cmpge_ps(t, _mm_set1_ps(1.0f)));
+	const __m128 between = _mm_andnot_ps(_mm_or_ps(at_from, at_to), _mm_castsi128_ps(_mm_set1_epi32(-1)));
 	auto pick = [&](__m128 p_from, __m128 p_to, __m128 p_e) {
 		const __m128 inner = _mm_add_ps(p_from, _mm_mul_ps(p_e, t));
-		const __m128 end_or_inner = _mm_or_ps(_mm_and_ps(at_to, p_to), _mm_andnot_ps(at_to, inner));
-		return _mm_or_ps(_mm_and_ps(at_from, p_from), _mm_andnot_ps(at_from, end_or_inner));
+		return _mm_or_ps(_mm_or_ps(_mm_and_ps(at_from, p_from), _mm_and_ps(at_to, p_to)), _mm_and_ps(between, inner));
 	};
 	const __m128 q_x = pick(from_x, to_x, e_x);
 	const __m128 q_y = pick(from_y, to_y, e_y);
 	const __m128 q_z = pick(from_z, to_z, e_z);
-	const __m128 d_x = _mm_sub_ps(q_x, point_x);
-	const __m128 d_y = _mm_sub_ps(q_y, point_y);
-	const __m128 d_z = _mm_sub_ps(q_z, point_z);
+	const __m128 d_x = _mm_sub_ps(q_x, p_point.x);
+	const __m128 d_y = _mm_sub_ps(q_y, p_point.y);
+	const __m128 d_z = _mm_sub_ps(q_z, p_point.z);
 	const __m128 distances = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d_x, d_x), _mm_mul_ps(d_y, d_y)), _mm_mul_ps(d_z, d_z)));
 
 	alignas(16) float xs[4];
@@ -168,91 +189,151 @@ inline EdgePoint nearest_edge_point(const CollisionFace &p_face, Float3 p_point)
 	_mm_store_ps(ys, q_y);
 	_mm_store_ps(zs, q_z);
 	_mm_store_ps(ds, distances);
-	int nearest = 0;
-	for (int edge = 1; edge < 3; edge++) {
-		if (ds[edge] < ds[nearest]) {
-			nearest = edge;
-		}
+	int nearest = ds[1] < ds[0] ? 1 : 0;
+	if (ds[2] < ds[nearest]) {
+		nearest = 2;
 	}
-	return { { xs[nearest], ys[nearest], zs[nearest] }, static_cast<double>(ds[nearest]) };
+	return { { _mm_setr_ps(xs[nearest], ys[nearest], zs[nearest], 0.0f) }, static_cast<double>(ds[nearest]) };
 }
 
 // One sphere sweep: the sphere's path, and the best contact found so far. A later interior contact
 // replaces the result when it is not farther; a later edge contact must also have an edge normal
 // that leans further from its face normal (a smaller dot product) than that of every edge contact
 // accepted before it.
+//
+// The face tests are those of face_tests.hpp and float3.hpp, done on lanes: the same float
+// operations in the same order.
 class SphereSweep {
 public:
 	SphereSweep(Float3 p_start, Float3 p_end, double p_radius) :
-			start(p_start), end(p_end), r(p_radius), rf(static_cast<float>(p_radius)), box(swept_box(p_start, p_end, rf)) {}
+			start(lanes_of(p_start)), end(lanes_of(p_end)), spread_start(p_start), r(p_radius), rf(static_cast<float>(p_radius)), box(swept_box(p_start, p_end, rf)) {}
 
 	void test_face(int64_t p_index, const CollisionFace &p_face) {
 		if (!box.overlaps(p_face)) {
 			return;
 		}
-		const double end_offset = plane_offset(p_face, end);
-		const PlaneSide end_side = plane_side(end_offset + r);
-		if (end_side == PlaneSide::FRONT || end_side == plane_side(plane_offset(p_face, start))) {
+		const Float3Lanes a = load_lanes_followed(p_face.a);
+		const Float3Lanes n = load_lanes_followed(p_face.normal);
+		const __m128d offsets = plane_offsets(a, n);
+		if (!sides_let_face_through(offsets)) {
 			return;
 		}
-		Float3 crossing;
-		if (!intersect_face_plane(start, end - p_face.normal * rf, p_face, false, crossing)) {
+		// The line from start towards end - rf * n meets the plane (not limited to the segment).
+		const Float3Lanes d = (end - n * rf) - start;
+		const double denom = static_cast<double>(dot(d, n));
+		if (std::fabs(denom) < PLANE_TOLERANCE) {
 			return;
 		}
-		if (point_in_face(crossing, p_face)) {
-			take_interior_contact(p_index, p_face, crossing);
-		} else if (end_offset < -PLANE_TOLERANCE) {
+		const double start_offset = _mm_cvtsd_f64(_mm_unpackhi_pd(offsets, offsets));
+		const Float3Lanes crossing = start + d * static_cast<float>(start_offset / denom);
+		if (point_in_face(crossing, a, n, p_face)) {
+			take_interior_contact(p_index, n, crossing);
+		} else if (_mm_cvtsd_f64(offsets) < -PLANE_TOLERANCE) {
 			// An edge contact needs the end centre strictly in front of the plane; tested before
 			// the edge search, so that its closest points are found only for faces it can touch.
-			take_edge_contact(p_index, p_face);
+			take_edge_contact(p_index, n, p_face);
 		}
 	}
 
-	const SphereHit &result() const { return hit; }
+	SphereHit result() const {
+		if (hit_face < 0) {
+			return {};
+		}
+		const Float3 position = float3_of(hit_position);
+		const Float3 normal = float3_of(hit_normal);
+		return { { hit_face, position, normal, best }, position + normal * rf };
+	}
 
 private:
-	void take_interior_contact(int64_t p_index, const CollisionFace &p_face, Float3 p_crossing) {
-		const double dist = distance(start, p_crossing);
-		if (dist > best) {
-			return;
-		}
-		best = dist;
-		hit = { { p_index, p_crossing, p_face.normal, dist }, p_crossing + p_face.normal * rf };
-	}
-
 	static QueryBox swept_box(Float3 p_start, Float3 p_end, float p_rf) {
 		const Float3 widening{ p_rf, p_rf, p_rf };
 		return QueryBox(component_min(p_start, p_end) - widening, component_max(p_start, p_end) + widening);
 	}
 
-	void take_edge_contact(int64_t p_index, const CollisionFace &p_face) {
-		const EdgePoint nearest = nearest_edge_point(p_face, start);
-		const Float3 edge_point = nearest.point;
-		if (distance(edge_point, end) > r) {
-			return;
+	// (a - end) . n in lane 0 and (a - start) . n in lane 1, each widened to double.
+	__m128d plane_offsets(Float3Lanes p_a, Float3Lanes p_n) const {
+		const __m128 end_terms = _mm_mul_ps((p_a - end).lanes, p_n.lanes);
+		const __m128 start_terms = _mm_mul_ps((p_a - start).lanes, p_n.lanes);
+		const __m128 xy_terms = _mm_unpacklo_ps(end_terms, start_terms); // end x, start x, end y, start y
+		const __m128 z_terms = _mm_unpackhi_ps(end_terms, start_terms); // end z, start z, -, -
+		return _mm_cvtps_pd(_mm_add_ps(_mm_add_ps(xy_terms, _mm_movehl_ps(xy_terms, xy_terms)), z_terms));
+	}
+
+	// The end class is the side class of (a - end) . n + r, the start class that of (a - start) . n;
+	// the face goes on to the plane test unless the two are equal or the end class is front.
+	bool sides_let_face_through(__m128d p_offsets) const {
+		const __m128d sides = _mm_add_sd(p_offsets, _mm_set_sd(r));
+		// Bit 0 for the end, bit 1 for the start.
+		const int front = _mm_movemask_pd(_mm_cmplt_pd(sides, _mm_set1_pd(-PLANE_TOLERANCE)));
+		const int behind = _mm_movemask_pd(_mm_cmpgt_pd(sides, _mm_set1_pd(PLANE_TOLERANCE)));
+		const bool end_front = (front & 0b01) != 0;
+		const bool same_class = behind == 0b11 || (front | behind) == 0 || front == 0b11;
+		return !end_front && !same_class;
+	}
+
+	// point_in_face on lanes.
+	static bool point_in_face(Float3Lanes p_point, Float3Lanes p_a, Float3Lanes p_n, const CollisionFace &p_face) {
+		const Float3Lanes d = p_point - p_a;
+		const double u = static_cast<double>(dot(d, load_lanes_followed(p_face.inside_cross)));
+		if (!(u >= 0.0 && u <= p_face.inside_det)) {
+			return false;
 		}
-		const double dist = nearest.distance; // |edge_point - start|
+		const double v = static_cast<double>(dot(cross(d, load_lanes_followed(p_face.inside_edge)), p_n));
+		return v >= 0.0 && u + v <= p_face.inside_det;
+	}
+
+	void take_interior_contact(int64_t p_index, Float3Lanes p_n, Float3Lanes p_crossing) {
+		const double dist = static_cast<double>(length(p_crossing - start));
 		if (dist > best) {
 			return;
 		}
-		const Float3 edge_normal = unit_or_zero(end - edge_point);
-		const double edge_dot = static_cast<double>(dot(edge_normal, p_face.normal));
+		best = dist;
+		accept(p_index, p_crossing, p_n);
+	}
+
+	void take_edge_contact(int64_t p_index, Float3Lanes p_n, const CollisionFace &p_face) {
+		const EdgePoint nearest = nearest_edge_point(p_face, spread_start);
+		const Float3Lanes to_end = end - nearest.point;
+		const float reach = length(to_end);
+		if (static_cast<double>(reach) > r) {
+			return;
+		}
+		const double dist = nearest.distance; // |edge point - start|
+		if (dist > best) {
+			return;
+		}
+		// unit_or_zero(to_end), whose length is reach. Here reach is at most r (finite) or NaN; a
+		// finite reach means finite components, and a NaN one a NaN component. So to_end is finite
+		// with a nonzero length exactly when reach > 0.
+		const Float3Lanes edge_normal = reach > 0.0f ? to_end / reach : Float3Lanes{ _mm_setzero_ps() };
+		const double edge_dot = static_cast<double>(dot(edge_normal, p_n));
 		if (!(edge_dot < best_dot)) {
 			return;
 		}
 		best_dot = edge_dot;
 		best = dist;
-		hit = { { p_index, edge_point, edge_normal, dist }, edge_point + edge_normal * rf };
+		accept(p_index, nearest.point, edge_normal);
 	}
 
-	Float3 start;
-	Float3 end;
+	void accept(int64_t p_index, Float3Lanes p_position, Float3Lanes p_normal) {
+		hit_face = p_index;
+		hit_position = p_position;
+		hit_normal = p_normal;
+	}
+
+	Float3Lanes start;
+	Float3Lanes end;
+	SpreadPoint spread_start;
 	double r;
 	float rf;
 	QueryBox box;
+	// The accepted contact: its face (-1 for none), its distance (best), position and normal. The
+	// centre at contact, position + rf * normal, is found once the sweep is done.
 	double best = std::numeric_limits<double>::infinity();
 	double best_dot = 1.0;
-	SphereHit hit;
+	int64_t hit_face = -1;
+	Float3Lanes hit_position;
+	Float3Lanes hit_normal;
 };
 
 // The contact of a sphere of p_radius moving from p_start to p_end with a face interior or edge.

@@ -5,12 +5,14 @@
 //
 // "box_rejected": every candidate's box misses the query's box, the common case for candidates
 // from neighbouring cells. "near": the candidates lie around the query, so most reach the plane
-// and inside tests and some are hit.
+// and inside tests and some are hit. "edge_contact": every candidate is an accepted sphere edge
+// contact, the sweep's worst case.
 //
 // The bound ones also report "engine_calls": the calls into the engine one query makes (argument
 // conversions, reading the indices, building the answer), as the stand-in counts them.
 
 #include "face_dictionaries.hpp"
+#include "face_query_scenes.hpp"
 #include "test_faces.hpp"
 
 #include "kernel/collision_kernel.hpp"
@@ -32,6 +34,8 @@
 #include <vector>
 
 using namespace ostrel::kernel;
+using kernel_benchmark::faces_away_from_the_query;
+using kernel_benchmark::floors_beside_the_path;
 
 extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
 
@@ -40,17 +44,6 @@ namespace {
 constexpr Float3 QUERY_START{ 0.0f, 3.0f, 0.0f };
 constexpr Float3 QUERY_END{ 0.5f, -3.0f, 0.25f };
 constexpr double QUERY_RADIUS = 0.5;
-
-// Small triangles on a wide grid far from the query.
-std::vector<CollisionFace> faces_away_from_the_query(int64_t p_count) {
-	std::vector<CollisionFace> faces;
-	for (int64_t i = 0; i < p_count; i++) {
-		const float x = 100.0f + float(i % 1000) * 2.0f;
-		const float z = float(i / 1000) * 2.0f;
-		faces.push_back(kernel_test::make_face({ x, 0, z }, { x, 0, z + 1 }, { x + 1, 0, z }));
-	}
-	return faces;
-}
 
 // Random triangles in a small cube around the query.
 std::vector<CollisionFace> faces_near_the_query(int64_t p_count) {
@@ -87,6 +80,11 @@ FaceHit query_ray(const FaceTable &p_table, std::span<const int64_t> p_indices, 
 
 FaceHit query_sphere(const FaceTable &p_table, std::span<const int64_t> p_indices, int p_query) {
 	return sweep_sphere(p_table, shifted(QUERY_START, p_query), shifted(QUERY_END, p_query), QUERY_RADIUS, p_indices);
+}
+
+// The path that floors_beside_the_path is made for.
+FaceHit query_sphere_down_to_the_origin(const FaceTable &p_table, std::span<const int64_t> p_indices, int p_query) {
+	return sweep_sphere(p_table, shifted({ 0.0f, 3.0f, 0.0f }, p_query), shifted({ 0.0f, 0.0f, 0.0f }, p_query), 0.5, p_indices);
 }
 
 // Runs p_query over the range(0) faces made by MakeFaces, every face a candidate once.
@@ -142,6 +140,7 @@ BENCHMARK(face_query<faces_away_from_the_query, query_ray>)->Name("ray/box_rejec
 BENCHMARK(face_query<faces_near_the_query, query_ray>)->Name("ray/near")->Arg(1000)->Arg(100000);
 BENCHMARK(face_query<faces_away_from_the_query, query_sphere>)->Name("sphere/box_rejected")->Arg(1000)->Arg(100000);
 BENCHMARK(face_query<faces_near_the_query, query_sphere>)->Name("sphere/near")->Arg(1000)->Arg(100000);
+BENCHMARK(face_query<floors_beside_the_path, query_sphere_down_to_the_origin>)->Name("sphere/edge_contact")->Arg(1000)->Arg(100000);
 BENCHMARK(bound_face_query<faces_away_from_the_query, bound_ray>)->Name("bound_ray/box_rejected")->Arg(1000)->Arg(100000);
 BENCHMARK(bound_face_query<faces_near_the_query, bound_ray>)->Name("bound_ray/near")->Arg(1000)->Arg(100000);
 BENCHMARK(bound_face_query<faces_away_from_the_query, bound_sphere>)->Name("bound_sphere/box_rejected")->Arg(1000)->Arg(100000);

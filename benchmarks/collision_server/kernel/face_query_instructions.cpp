@@ -10,6 +10,7 @@
 // The bound kinds also print the engine calls and the heap allocations of one call.
 
 #include "face_dictionaries.hpp"
+#include "face_query_scenes.hpp"
 #include "test_faces.hpp"
 
 #include "kernel/collision_kernel.hpp"
@@ -73,21 +74,16 @@ Float3 shifted(Float3 p_point, int p_query) {
 }
 
 std::vector<CollisionFace> faces_of(const char *p_kind) {
+	if (std::strcmp(p_kind, "box_rejected") == 0) {
+		return kernel_benchmark::faces_away_from_the_query(FACES);
+	}
+	if (std::strcmp(p_kind, "sphere_edge") == 0) {
+		return kernel_benchmark::floors_beside_the_path(FACES);
+	}
+	// Floors under the path, each hit.
 	std::vector<CollisionFace> faces;
 	for (int64_t i = 0; i < FACES; i++) {
-		const float step = float(i) / float(FACES);
-		if (std::strcmp(p_kind, "box_rejected") == 0) {
-			const float x = 100.0f + float(i % 1000) * 2.0f;
-			const float z = float(i / 1000) * 2.0f;
-			faces.push_back(kernel_test::make_face({ x, 0, z }, { x, 0, z + 1 }, { x + 1, 0, z }));
-		} else if (std::strcmp(p_kind, "sphere_edge") == 0) {
-			// Floors beside the path, just below its end: the sphere reaches their near edge.
-			const float h = -0.4f + 0.3f * step;
-			faces.push_back(kernel_test::make_face({ 0.2f, h, -10.0f }, { 0.2f, h, 30.0f }, { 40.0f, h, -10.0f }));
-		} else {
-			// Floors under the path, each hit.
-			faces.push_back(kernel_test::floor_face(-1.0f + step));
-		}
+		faces.push_back(kernel_test::floor_face(-1.0f + float(i) / float(FACES)));
 	}
 	return faces;
 }

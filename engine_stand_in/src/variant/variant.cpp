@@ -34,9 +34,12 @@ void visit_payload_type(Variant::Type p_type, Visit &&p_visit) {
 		case Variant::AABB: p_visit(static_cast<AABB *>(nullptr)); break;
 		case Variant::BASIS: p_visit(static_cast<Basis *>(nullptr)); break;
 		case Variant::TRANSFORM3D: p_visit(static_cast<Transform3D *>(nullptr)); break;
+		case Variant::PROJECTION: p_visit(static_cast<Projection *>(nullptr)); break;
 		case Variant::COLOR: p_visit(static_cast<Color *>(nullptr)); break;
 		case Variant::STRING_NAME: p_visit(static_cast<StringName *>(nullptr)); break;
+		case Variant::NODE_PATH: p_visit(static_cast<NodePath *>(nullptr)); break;
 		case Variant::CALLABLE: p_visit(static_cast<Callable *>(nullptr)); break;
+		case Variant::SIGNAL: p_visit(static_cast<Signal *>(nullptr)); break;
 		case Variant::RID: p_visit(static_cast<RID *>(nullptr)); break;
 		case Variant::DICTIONARY: p_visit(static_cast<Dictionary *>(nullptr)); break;
 		case Variant::ARRAY: p_visit(static_cast<Array *>(nullptr)); break;
@@ -261,6 +264,7 @@ Variant::Variant(const char *p_latin1) { emplace(STRING, String(p_latin1)); }
 Variant::Variant(const char32_t *p_utf32) { emplace(STRING, String(p_utf32)); }
 Variant::Variant(const String &p_value) { emplace(STRING, p_value); }
 Variant::Variant(const StringName &p_value) { emplace(STRING_NAME, p_value); }
+Variant::Variant(const NodePath &p_value) { emplace(NODE_PATH, p_value); }
 Variant::Variant(const Vector2 &p_value) { emplace(VECTOR2, p_value); }
 Variant::Variant(const Vector2i &p_value) { emplace(VECTOR2I, p_value); }
 Variant::Variant(const Vector3 &p_value) { emplace(VECTOR3, p_value); }
@@ -276,8 +280,10 @@ Variant::Variant(const Plane &p_value) { emplace(PLANE, p_value); }
 Variant::Variant(const godot::AABB &p_value) { emplace(AABB, p_value); }
 Variant::Variant(const Basis &p_value) { emplace(BASIS, p_value); }
 Variant::Variant(const Transform3D &p_value) { emplace(TRANSFORM3D, p_value); }
+Variant::Variant(const Projection &p_value) { emplace(PROJECTION, p_value); }
 Variant::Variant(const Color &p_value) { emplace(COLOR, p_value); }
 Variant::Variant(const Callable &p_value) { emplace(CALLABLE, p_value); }
+Variant::Variant(const Signal &p_value) { emplace(SIGNAL, p_value); }
 Variant::Variant(const godot::RID &p_value) { emplace(RID, p_value); }
 Variant::Variant(const Dictionary &p_value) { emplace(DICTIONARY, p_value); }
 Variant::Variant(const Array &p_value) { emplace(ARRAY, p_value); }
@@ -330,6 +336,15 @@ Variant::operator StringName() const {
 		return payload<StringName>();
 	}
 	return type == STRING ? StringName(payload<String>()) : StringName();
+}
+
+Variant::operator NodePath() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	switch (type) {
+		case NODE_PATH: return payload<NodePath>();
+		case STRING: return NodePath(payload<String>());
+		default: return NodePath();
+	}
 }
 
 // The four 2D and 3D vector types convert among themselves: a 3D vector drops z, a 2D one gets
@@ -445,7 +460,12 @@ Variant::operator Transform2D() const {
 
 Variant::operator Quaternion() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
-	return type == QUATERNION ? payload<Quaternion>() : Quaternion();
+	switch (type) {
+		case QUATERNION: return payload<Quaternion>();
+		case BASIS: return payload<Basis>().get_quaternion();
+		case TRANSFORM3D: return payload<Transform3D>().basis.get_quaternion();
+		default: return Quaternion();
+	}
 }
 
 Variant::operator Plane() const {
@@ -461,6 +481,7 @@ Variant::operator Basis() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case BASIS: return payload<Basis>();
+		case QUATERNION: return Basis(payload<Quaternion>());
 		case TRANSFORM3D: return payload<Transform3D>().basis;
 		default: return Basis();
 	}
@@ -487,6 +508,10 @@ Variant::operator Transform3D() const {
 	Transform3D transform;
 	if (type == BASIS) {
 		transform.basis = payload<Basis>();
+	} else if (type == QUATERNION) {
+		transform.basis = Basis(payload<Quaternion>());
+	} else if (type == PROJECTION) {
+		transform = Transform3D(payload<Projection>());
 	} else if (type == TRANSFORM2D) {
 		// The 2D axes fill the upper 2x2 of the basis, the 2D origin the x and y of the origin.
 		const Transform2D &t = payload<Transform2D>();
@@ -500,9 +525,20 @@ Variant::operator Transform3D() const {
 	return transform;
 }
 
+// A Transform3D, or what converts to one, fills the upper 3×4.
+Variant::operator Projection() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	return type == PROJECTION ? payload<Projection>() : Projection(operator Transform3D());
+}
+
 Variant::operator Callable() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	return type == CALLABLE ? payload<Callable>() : Callable();
+}
+
+Variant::operator Signal() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	return type == SIGNAL ? payload<Signal>() : Signal();
 }
 
 Variant::operator godot::RID() const {
@@ -560,8 +596,8 @@ GODOT_STAND_IN_PACKED_CONVERSION(PackedVector4Array, PACKED_VECTOR4_ARRAY)
 #undef GODOT_STAND_IN_PACKED_CONVERSION
 
 // The engine's booleanize: false exactly for the zero of each type. Zero means Color(0, 0, 0, 1),
-// the identity Basis and Transform3D, an empty container or name, and a null or freed object;
-// a NaN is not zero.
+// the identity Basis, Transform3D and Projection, an empty container, name or path, a null Signal
+// (no object, no name) and a null or freed object; a NaN is not zero.
 bool Variant::booleanize() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {

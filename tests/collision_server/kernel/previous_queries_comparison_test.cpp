@@ -55,21 +55,44 @@ double spoiled_radius(double p_radius, std::mt19937 &p_random) {
 	return p_random() % 16 == 0 ? bad[p_random() % 5] : p_radius;
 }
 
+// Beside the ordinary scenes, every fourth scene is blown up far beyond any level, so that squared
+// lengths overflow to infinity and their quotients and differences turn NaN inside the face tests
+// and the edge search.
+constexpr float HUGE_SCALE = 1e19f;
+
+bool is_huge(int p_scene) {
+	return p_scene % 4 == 3;
+}
+
+std::vector<ostrel::kernel::CollisionFace> huge_faces(const std::vector<ostrel::kernel::CollisionFace> &p_faces) {
+	std::vector<ostrel::kernel::CollisionFace> faces;
+	for (const ostrel::kernel::CollisionFace &face : p_faces) {
+		const ostrel::kernel::CollisionFace huge = kernel_test::make_face(face.a * HUGE_SCALE, face.b * HUGE_SCALE, face.c * HUGE_SCALE, face.material);
+		if (ostrel::kernel::face_values_are_finite(huge)) {
+			faces.push_back(huge);
+		}
+	}
+	return faces;
+}
+
 TEST(previous_queries_comparison, ray_and_sphere_give_the_previous_answers) {
 	kernel_test::RandomScenes scenes(23);
 	std::mt19937 random(2323);
 	int64_t queries = 0;
+	int64_t ordinary_queries = 0;
 	int64_t ray_hits = 0;
 	int64_t sphere_hits = 0;
-	for (int scene = 0; queries < 100000; scene++) {
+	int64_t sphere_edge_hits = 0;
+	for (int scene = 0; ordinary_queries < 100000; scene++) {
 		scenes.next_scene(scene);
-		const ostrel::kernel::FaceTable table = kernel_test::make_table(scenes.faces);
+		const float scale = is_huge(scene) ? HUGE_SCALE : 1.0f;
+		const ostrel::kernel::FaceTable table = kernel_test::make_table(is_huge(scene) ? huge_faces(scenes.faces) : scenes.faces);
 		const std::vector<int64_t> indices = scenes.indices();
 		const std::span<const int64_t> listed(indices);
 		for (int query = 0; query < 20; query++, queries++) {
-			const Float3 start = spoiled(scenes.point(4.0f), random);
-			const Float3 end = spoiled(scenes.point(4.0f), random);
-			const double radius = spoiled_radius(scenes.radius(), random);
+			const Float3 start = spoiled(scenes.point(4.0f) * scale, random);
+			const Float3 end = spoiled(scenes.point(4.0f) * scale, random);
+			const double radius = spoiled_radius(scenes.radius() * scale, random);
 			SCOPED_TRACE(testing::Message() << "scene " << scene << ", query " << query);
 
 			const ostrel::kernel::FaceHit ray = ostrel::kernel::cast_ray(table, start, end, listed);
@@ -82,13 +105,16 @@ TEST(previous_queries_comparison, ray_and_sphere_give_the_previous_answers) {
 			if (sphere.found()) {
 				ASSERT_TRUE(kernel_test::same_bits(sphere.final_centre, old_sphere.final_centre));
 			}
+			ordinary_queries += !is_huge(scene);
 			ray_hits += ray.found();
 			sphere_hits += sphere.found();
+			sphere_edge_hits += sphere.found() && !kernel_test::same_bits(sphere.normal, table[sphere.face].normal);
 		}
 	}
-	// The scenes hit often enough for the comparison to mean something.
+	// The scenes hit often enough, at face interiors and edges, for the comparison to mean something.
 	EXPECT_GT(ray_hits, queries / 20);
 	EXPECT_GT(sphere_hits, queries / 10);
+	EXPECT_GT(sphere_edge_hits, queries / 100);
 }
 
 } // namespace

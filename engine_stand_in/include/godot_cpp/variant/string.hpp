@@ -12,6 +12,7 @@
 
 namespace godot {
 
+class NodePath;
 class StringName;
 
 class String {
@@ -25,6 +26,7 @@ public:
 	String(const char16_t *p_utf16);
 	String(const char32_t *p_utf32);
 	String(const StringName &p_name);
+	String(const NodePath &p_path);
 	// The stand-in's own: code points taken as they are, U+0000 and surrogates included, as a
 	// write through ptrw() would leave them.
 	explicit String(std::u32string p_code_points) :

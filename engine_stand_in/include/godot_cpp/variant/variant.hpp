@@ -11,6 +11,7 @@
 #include "godot_cpp/variant/callable.hpp"
 #include "godot_cpp/variant/color.hpp"
 #include "godot_cpp/variant/dictionary.hpp"
+#include "godot_cpp/variant/node_path.hpp"
 #include "godot_cpp/variant/packed_byte_array.hpp"
 #include "godot_cpp/variant/packed_color_array.hpp"
 #include "godot_cpp/variant/packed_float32_array.hpp"
@@ -22,10 +23,12 @@
 #include "godot_cpp/variant/packed_vector3_array.hpp"
 #include "godot_cpp/variant/packed_vector4_array.hpp"
 #include "godot_cpp/variant/plane.hpp"
+#include "godot_cpp/variant/projection.hpp"
 #include "godot_cpp/variant/quaternion.hpp"
 #include "godot_cpp/variant/rect2.hpp"
 #include "godot_cpp/variant/rect2i.hpp"
 #include "godot_cpp/variant/rid.hpp"
+#include "godot_cpp/variant/signal.hpp"
 #include "godot_cpp/variant/string.hpp"
 #include "godot_cpp/variant/string_name.hpp"
 #include "godot_cpp/variant/transform2d.hpp"
@@ -104,7 +107,7 @@ private:
 		int64_t _int;
 		double _float;
 		ObjectData _object;
-		alignas(8) unsigned char _mem[48]; // every other type, constructed in place
+		alignas(8) unsigned char _mem[64]; // every other type, constructed in place
 	} _data{};
 
 	template <typename T>
@@ -149,6 +152,7 @@ public:
 	Variant(const char32_t *p_utf32);
 	Variant(const String &p_value);
 	Variant(const StringName &p_value);
+	Variant(const NodePath &p_value);
 	Variant(const Vector2 &p_value);
 	Variant(const Vector2i &p_value);
 	Variant(const Vector3 &p_value);
@@ -163,11 +167,13 @@ public:
 	Variant(const godot::AABB &p_value);
 	Variant(const Basis &p_value);
 	Variant(const Transform3D &p_value);
+	Variant(const Projection &p_value);
 	Variant(const Color &p_value);
 	// OBJECT even for null. A RefCounted object is held by a reference until the Variant dies.
 	Variant(const Object *p_object);
 	Variant(const ObjectID &p_id);
 	Variant(const Callable &p_value);
+	Variant(const Signal &p_value);
 	Variant(const godot::RID &p_value);
 	Variant(const Dictionary &p_value);
 	Variant(const Array &p_value);
@@ -202,6 +208,7 @@ public:
 	operator float() const { return float(operator double()); }
 	operator String() const { return stringify(); }
 	operator StringName() const;
+	operator NodePath() const;
 	operator Vector2() const;
 	operator Vector2i() const;
 	operator Vector3() const;
@@ -211,18 +218,22 @@ public:
 	operator Rect2() const;
 	operator Rect2i() const;
 	operator Transform2D() const;
-	// Only from a Quaternion: a Basis or Transform3D gives the identity here (unlike the engine).
+	// A Basis or a Transform3D's basis as a quaternion (Basis::get_quaternion), a Quaternion as a
+	// Basis (Basis(Quaternion)); a Transform3D also from a Quaternion, a Basis, a Transform2D or a
+	// Projection's upper 3×4, a Projection from those, a NodePath parsed from a String.
 	operator Quaternion() const;
 	operator Plane() const;
 	operator godot::AABB() const;
 	operator Basis() const;
 	operator Transform3D() const;
+	operator Projection() const;
 	operator Color() const;
 	// The held pointer, even when the object was freed: check get_validated_object() first.
 	operator Object *() const;
 	// INT as an id; OBJECT the held object's id, even when it was freed.
 	operator ObjectID() const;
 	operator Callable() const;
+	operator Signal() const;
 	operator godot::RID() const;
 	operator Dictionary() const;
 	// ARRAY shares the list; a packed array converts to a new Array of its elements.
