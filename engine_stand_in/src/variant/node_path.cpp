@@ -133,7 +133,7 @@ StringName concatenated(const NodePath::Data *data, NameList p_list, const char 
 } // namespace
 
 StringName NodePath::get_name(int64_t p_idx) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return name_at(_data.get(), &Data::path, p_idx);
 }
 
@@ -143,17 +143,17 @@ int64_t NodePath::get_subname_count() const {
 }
 
 StringName NodePath::get_subname(int64_t p_idx) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return name_at(_data.get(), &Data::subpath, p_idx);
 }
 
 StringName NodePath::get_concatenated_names() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return concatenated(_data.get(), &Data::path, "/");
 }
 
 StringName NodePath::get_concatenated_subnames() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return concatenated(_data.get(), &Data::subpath, ":");
 }
 

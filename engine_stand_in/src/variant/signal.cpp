@@ -27,8 +27,8 @@ bool Signal::is_null() const {
 }
 
 Object *Signal::get_object() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	return variant_internal::live_instance(_object_id);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(BUILTIN_METHOD);
+	return _engine_call.answer(variant_internal::live_instance(_object_id));
 }
 
 int64_t Signal::get_object_id() const {
@@ -37,7 +37,7 @@ int64_t Signal::get_object_id() const {
 }
 
 StringName Signal::get_name() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return _name;
 }
 

@@ -32,6 +32,7 @@ String::String(const StringName &p_name) :
 		String(p_name.text()) {}
 
 bool String::operator==(const char *p_latin1) const {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME, 2);
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t length = measure(p_latin1);
 	if (length != this->length()) {
@@ -98,7 +99,7 @@ bool String::ends_with(const String &p_suffix) const {
 }
 
 String String::substr(int64_t p_from, int64_t p_length) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (p_length == -1) {
 		p_length = length() - p_from;
 	}
@@ -109,7 +110,7 @@ String String::substr(int64_t p_from, int64_t p_length) const {
 }
 
 String String::replace(const String &p_what, const String &p_with) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (p_what.is_empty()) {
 		return *this;
 	}
@@ -125,7 +126,7 @@ String String::replace(const String &p_what, const String &p_with) const {
 }
 
 String String::c_escape() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	String escaped = replace("\\", "\\\\");
 	static const char *const pairs[][2] = { { "\a", "\\a" }, { "\b", "\\b" }, { "\f", "\\f" }, { "\n", "\\n" },
 		{ "\r", "\\r" }, { "\t", "\\t" }, { "\v", "\\v" }, { "'", "\\'" }, { "\"", "\\\"" } };
@@ -145,24 +146,21 @@ uint32_t String::hash() const {
 	return hash;
 }
 
+// As godot-cpp's: compositions of the String-made-of-it and the String operator.
 String operator+(const char *p_latin1, const String &p_string) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return String(p_latin1) + p_string;
 }
 
 String operator+(char32_t p_char, const String &p_string) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return String::chr(p_char) + p_string;
 }
 
 bool operator==(const char *p_latin1, const String &p_string) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return p_string == p_latin1;
 }
 
 bool operator!=(const char *p_latin1, const String &p_string) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	return p_string != p_latin1;
+	return !(p_string == p_latin1);
 }
 
 } // namespace godot

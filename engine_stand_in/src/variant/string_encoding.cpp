@@ -232,12 +232,8 @@ String::String(const char32_t *p_utf32) {
 }
 
 String String::chr(char32_t p_char) {
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return String(std::u32string(1, checked_code_point(p_char)));
-}
-
-String String::operator+(char32_t p_char) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	return String(_data + checked_code_point(p_char));
 }
 
 String &String::operator+=(char32_t p_char) {
@@ -247,7 +243,7 @@ String &String::operator+=(char32_t p_char) {
 }
 
 String String::utf8(const char *p_utf8, int64_t p_length) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (p_utf8 == nullptr) {
 		return String();
 	}
@@ -270,7 +266,7 @@ String String::utf8(const char *p_utf8, int64_t p_length) {
 }
 
 String String::utf16(const char16_t *p_utf16, int64_t p_length) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (p_utf16 == nullptr) {
 		return String();
 	}
@@ -316,7 +312,7 @@ String String::utf16(const char16_t *p_utf16, int64_t p_length) {
 }
 
 CharString String::utf8() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::string bytes;
 	bytes.reserve(_data.size());
 	for (const char32_t c : _data) {
@@ -334,7 +330,7 @@ CharString String::utf8() const {
 
 // godot-cpp's ascii() is the engine's Latin-1 copy: code points past U+00FF become spaces.
 CharString String::ascii() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::string bytes;
 	bytes.reserve(_data.size());
 	for (const char32_t c : _data) {
@@ -347,7 +343,7 @@ CharString String::ascii() const {
 }
 
 Char16String String::utf16() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::u16string units;
 	units.reserve(_data.size());
 	for (const char32_t c : _data) {
@@ -369,12 +365,12 @@ Char16String String::utf16() const {
 }
 
 Char32String String::utf32() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	return Char32String(_data);
 }
 
 CharWideString String::wide_string() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::wstring units;
 	if constexpr (sizeof(wchar_t) == 2) {
 		const Char16String narrow = utf16();

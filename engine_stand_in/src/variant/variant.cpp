@@ -109,8 +109,8 @@ Packed packed_of_elements(const Array &p_array) {
 
 namespace {
 
-// The types whose Variants the engine must deinitialize: making, copying and destroying one of
-// them is an engine call.
+// The types whose Variants the engine must deinitialize: godot-cpp's Variant::clear destroys
+// only these before it makes the Variant nil.
 bool needs_deinit(Variant::Type p_type) {
 	switch (p_type) {
 		case Variant::NIL:
@@ -135,16 +135,17 @@ bool needs_deinit(Variant::Type p_type) {
 	}
 }
 
-// One lifetime call of the engine for a Variant of this type (none for a plain value).
-stand_in::crossing::EngineCall lifetime_call(Variant::Type p_type) {
-	return stand_in::crossing::EngineCall(stand_in::EngineCallKind::LIFETIME, needs_deinit(p_type) ? 1 : 0);
+// One lifetime call of the engine (making, copying or destroying a Variant of any type); the
+// payload's own copy or destruction inside it is the engine's work.
+stand_in::crossing::EngineCall lifetime_call() {
+	return stand_in::crossing::EngineCall(stand_in::EngineCallKind::LIFETIME);
 }
 
 } // namespace
 
 template <typename T>
 void Variant::emplace(Type p_type, const T &p_value) {
-	const stand_in::crossing::EngineCall call = lifetime_call(p_type);
+	const stand_in::crossing::EngineCall call = lifetime_call();
 	static_assert(sizeof(T) <= sizeof(_data._mem) && alignof(T) <= 8, "Variant payload does not fit in place");
 	new (_data._mem) T(p_value);
 	type = p_type;
@@ -186,7 +187,7 @@ void Variant::release() {
 }
 
 Variant::Variant(const Variant &p_other) {
-	const stand_in::crossing::EngineCall call = lifetime_call(p_other.type);
+	const stand_in::crossing::EngineCall call = lifetime_call();
 	copy_from(p_other);
 }
 
@@ -220,9 +221,12 @@ Variant::Variant(Variant &&p_other) noexcept {
 	move_from(p_other);
 }
 
+// godot-cpp clears the Variant (get_type, variant_destroy for a type that needs it, variant_new_nil),
+// then copies into it (variant_new_copy).
 Variant &Variant::operator=(const Variant &p_other) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::LIFETIME, 2 + uint64_t(needs_deinit(type)));
 	if (this != &p_other) {
-		const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::LIFETIME, uint64_t(needs_deinit(type)) + uint64_t(needs_deinit(p_other.type)));
 		Variant copy(p_other);
 		release();
 		move_from(copy);
@@ -230,10 +234,11 @@ Variant &Variant::operator=(const Variant &p_other) {
 	return *this;
 }
 
+// Free, as godot-cpp's swap is: the value let go is destroyed now on the engine's side, where
+// godot-cpp destroys it (one call) when the other Variant dies, which counts then.
 Variant &Variant::operator=(Variant &&p_other) noexcept {
 	if (this != &p_other) {
-		// The value let go is destroyed now rather than when the other Variant dies.
-		const stand_in::crossing::EngineCall call = lifetime_call(type);
+		const stand_in::crossing::EngineSide engine_side;
 		release();
 		move_from(p_other);
 	}
@@ -241,21 +246,24 @@ Variant &Variant::operator=(Variant &&p_other) noexcept {
 }
 
 Variant::~Variant() {
-	const stand_in::crossing::EngineCall call = lifetime_call(type);
+	const stand_in::crossing::EngineCall call = lifetime_call();
 	release();
 }
 
 Variant::Variant(bool p_value) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME);
 	type = BOOL;
 	_data._bool = p_value;
 }
 
 Variant::Variant(int64_t p_value) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME);
 	type = INT;
 	_data._int = p_value;
 }
 
 Variant::Variant(double p_value) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME);
 	type = FLOAT;
 	_data._float = p_value;
 }
@@ -298,7 +306,7 @@ Variant::Variant(const PackedVector3Array &p_value) { emplace(PACKED_VECTOR3_ARR
 Variant::Variant(const PackedColorArray &p_value) { emplace(PACKED_COLOR_ARRAY, p_value); }
 
 String Variant::get_type_name(Type p_type) {
-	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(VARIANT);
 	static const char *const names[VARIANT_MAX] = { "Nil", "bool", "int", "float", "String", "Vector2", "Vector2i",
 		"Rect2", "Rect2i", "Vector3", "Vector3i", "Transform2D", "Vector4", "Vector4i", "Plane", "Quaternion", "AABB",
 		"Basis", "Transform3D", "Projection", "Color", "StringName", "NodePath", "RID", "Object", "Callable", "Signal",
@@ -625,12 +633,15 @@ bool Variant::booleanize() const {
 	}
 }
 
-// gc's ==: a type check, then the engine's own equality for the type.
+// gc's ==: both types asked (two calls), then for one type the engine's own equality, evaluated
+// into a nil result Variant and converted to bool (two calls, and two for the result's lifetime).
 bool Variant::operator==(const Variant &p_other) const {
-	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT, 2);
 	if (type != p_other.type) {
 		return false;
 	}
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME, 2);
+	const stand_in::crossing::EngineCall evaluation(stand_in::EngineCallKind::VARIANT, 2);
 	switch (type) {
 		case NIL: return true;
 		case BOOL: return _data._bool == p_other._data._bool;

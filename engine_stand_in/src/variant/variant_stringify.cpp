@@ -102,8 +102,13 @@ String callable_text(const Callable &p_callable) {
 
 } // namespace
 
-String Variant::stringify(int p_recursion_count) const {
+Variant::operator String() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	return stringify();
+}
+
+String Variant::stringify(int p_recursion_count) const {
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(VARIANT);
 	switch (type) {
 		case NIL: return "<null>";
 		case BOOL: return _data._bool ? "true" : "false";

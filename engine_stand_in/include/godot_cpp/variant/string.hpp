@@ -52,13 +52,15 @@ public:
 
 	int64_t length() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return int64_t(_data.size()); }
 	bool is_empty() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.empty(); }
-	const char32_t *ptr() const { return _data.c_str(); }
+	// Element access is an engine call each time (string_operator_index); reading or writing
+	// through the pointer it answers is free.
+	const char32_t *ptr() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.c_str(); }
 	const char32_t *get_data() const { return _data.c_str(); }
-	char32_t *ptrw() { return _data.data(); }
+	char32_t *ptrw() { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.data(); }
 	const std::u32string &code_points() const { return _data; }
 
-	const char32_t &operator[](int64_t p_index) const { return _data[size_t(p_index)]; }
-	char32_t &operator[](int64_t p_index) { return _data[size_t(p_index)]; }
+	const char32_t &operator[](int64_t p_index) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data[size_t(p_index)]; }
+	char32_t &operator[](int64_t p_index) { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data[size_t(p_index)]; }
 
 	bool operator==(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data == p_other._data; }
 	bool operator!=(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data != p_other._data; }
@@ -68,11 +70,12 @@ public:
 	bool operator!=(const char32_t *p_utf32) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data != p_utf32; }
 	bool operator<(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data < p_other._data; }
 
-	String operator+(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return String(_data + p_other._data); }
-	String operator+(const char *p_latin1) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return *this + String(p_latin1); }
-	String operator+(char32_t p_char) const;
+	String operator+(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD); return String(_data + p_other._data); }
+	// godot-cpp makes a String of the text or character, then adds it.
+	String operator+(const char *p_latin1) const { return *this + String(p_latin1); }
+	String operator+(char32_t p_char) const { return *this + chr(p_char); }
 	String &operator+=(const String &p_other);
-	String &operator+=(const char *p_latin1) { return *this += String(p_latin1); }
+	String &operator+=(const char *p_latin1) { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return *this += String(p_latin1); }
 	String &operator+=(char32_t p_char);
 
 	// Searching. Every position is a code-point index; -1 means not found.
@@ -89,7 +92,7 @@ public:
 	String to_upper() const;
 	String to_lower() const;
 	String c_escape() const;
-	String quote(const String &p_quote = "\"") const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return p_quote + *this + p_quote; }
+	String quote(const String &p_quote = "\"") const { GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD); return p_quote + *this + p_quote; }
 
 	int64_t to_int() const;
 	double to_float() const;

@@ -39,6 +39,7 @@
 #include "godot_cpp/variant/vector3i.hpp"
 #include "godot_cpp/variant/vector4.hpp"
 #include "godot_cpp/variant/vector4i.hpp"
+#include "stand_in/engine_calls.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -120,8 +121,11 @@ private:
 	void hold_object(const Object *p_object);
 
 public:
-	Variant() = default;
-	Variant(std::nullptr_t) {}
+	// Every Variant is made and destroyed through the engine, a nil or an int as much as a String
+	// (godot-cpp's variant_new_nil, from-type constructors and variant_destroy).
+	Variant() { stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME); }
+	Variant(std::nullptr_t) :
+			Variant() {}
 	Variant(const Variant &p_other);
 	Variant(Variant &&p_other) noexcept;
 	Variant &operator=(const Variant &p_other);
@@ -188,7 +192,11 @@ public:
 	Variant(const PackedColorArray &p_value);
 	Variant(const PackedVector4Array &p_value);
 
-	Type get_type() const { return type; }
+	// An engine call in godot-cpp (variant_get_type).
+	Type get_type() const {
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT);
+		return type;
+	}
 	static String get_type_name(Type p_type);
 
 	// Conversions follow the engine: numbers and bools convert among themselves, a String is
@@ -206,7 +214,8 @@ public:
 	operator uint8_t() const { return uint8_t(operator int64_t()); }
 	operator double() const;
 	operator float() const { return float(operator double()); }
-	operator String() const { return stringify(); }
+	// One engine call (String's from-Variant constructor); stringify() also constructs its answer.
+	operator String() const;
 	operator StringName() const;
 	operator NodePath() const;
 	operator Vector2() const;
