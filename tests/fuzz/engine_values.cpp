@@ -95,8 +95,9 @@ String ValueMaker::text() {
 		case 0: {
 			String edge = String::utf8(bytes.pick(EDGE_TEXTS));
 			if (bytes.chance(32)) {
-				edge += char32_t(0); // Windows would end a name here
-				edge += "x";
+				// Windows would end a name at U+0000. The engine's decoders never yield it, but a
+				// String can hold it: the stand-in builds it from code points.
+				edge = String(edge.code_points() + char32_t(0) + U"x");
 			}
 			return edge;
 		}
@@ -127,7 +128,7 @@ Variant ValueMaker::key() {
 // ':' and no U+0000, and the property names are never empty: the engine reports such a text as an
 // invalid path, and a script cannot make one.
 NodePath ValueMaker::node_path_value() {
-	const auto name = [&] { return text().replace(":", "").replace(String::chr(0), ""); };
+	const auto name = [&] { return text().replace(":", "").replace(String(std::u32string(1, char32_t(0))), ""); };
 	String path = bytes.chance(64) ? "/" : "";
 	const size_t names = bytes.below(4);
 	for (size_t i = 0; i < names; i++) {

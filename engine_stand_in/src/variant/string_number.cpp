@@ -163,18 +163,18 @@ String String::num(double p_number, int p_decimals) {
 	return trim_fraction_zeros(text);
 }
 
+// As godot-cpp's own num_real: num_int64 (and ".0" added to it) or num, each counted for itself.
 String String::num_real(double p_number, bool p_trailing) {
-	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (is_whole_int64(p_number)) {
-		return num_int64(int64_t(p_number)) + (p_trailing ? ".0" : "");
+		return p_trailing ? num_int64(int64_t(p_number)) + ".0" : num_int64(int64_t(p_number));
 	}
 	return num(p_number, default_decimals(p_number, 14));
 }
 
+// As godot-cpp's own num_real: num_int64 (and ".0" added to it) or num, each counted for itself.
 String String::num_real(float p_number, bool p_trailing) {
-	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (is_whole_int64(p_number)) {
-		return num_int64(int64_t(p_number)) + (p_trailing ? ".0" : "");
+		return p_trailing ? num_int64(int64_t(p_number)) + ".0" : num_int64(int64_t(p_number));
 	}
 	return num(p_number, default_decimals(p_number, 6));
 }
