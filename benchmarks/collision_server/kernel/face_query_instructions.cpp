@@ -5,9 +5,10 @@
 //       ./kernel_face_query_instructions KIND
 //
 // prints the number of faces tested (or bound calls made); callgrind's "Collected" total divided
-// by it is the figure. KIND is one of box_rejected, ray_hit, sphere_interior, sphere_edge,
-// bound_ray_hit, bound_sphere_hit. 64 different queries cycle, so that no single path is favoured.
-// The bound kinds also print the engine calls and the heap allocations of one call.
+// by it is the figure. KIND is one of box_rejected (a ray), sphere_box_rejected, ray_hit,
+// sphere_interior, sphere_edge, bound_ray_hit, bound_sphere_hit. 64 different queries cycle, so
+// that no single path is favoured. The bound kinds also print the engine calls and the heap
+// allocations of one call.
 
 #include "face_dictionaries.hpp"
 #include "face_query_scenes.hpp"
@@ -74,7 +75,7 @@ Float3 shifted(Float3 p_point, int p_query) {
 }
 
 std::vector<CollisionFace> faces_of(const char *p_kind) {
-	if (std::strcmp(p_kind, "box_rejected") == 0) {
+	if (std::strcmp(p_kind, "box_rejected") == 0 || std::strcmp(p_kind, "sphere_box_rejected") == 0) {
 		return kernel_benchmark::faces_away_from_the_query(FACES);
 	}
 	if (std::strcmp(p_kind, "sphere_edge") == 0) {
@@ -168,7 +169,7 @@ int64_t bound_hits(bool p_sphere) {
 
 int main(int p_argc, char **p_argv) {
 	if (p_argc != 2) {
-		std::fprintf(stderr, "usage: %s box_rejected|ray_hit|sphere_interior|sphere_edge|bound_ray_hit|bound_sphere_hit\n", p_argv[0]);
+		std::fprintf(stderr, "usage: %s box_rejected|sphere_box_rejected|ray_hit|sphere_interior|sphere_edge|bound_ray_hit|bound_sphere_hit\n", p_argv[0]);
 		return 2;
 	}
 	const bool bound_ray = std::strcmp(p_argv[1], "bound_ray_hit") == 0;
