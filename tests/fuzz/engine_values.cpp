@@ -6,6 +6,7 @@
 #include <godot_cpp/variant/basis.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
@@ -17,9 +18,11 @@
 #include <godot_cpp/variant/packed_vector3_array.hpp>
 #include <godot_cpp/variant/packed_vector4_array.hpp>
 #include <godot_cpp/variant/plane.hpp>
+#include <godot_cpp/variant/projection.hpp>
 #include <godot_cpp/variant/quaternion.hpp>
 #include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/rect2i.hpp>
+#include <godot_cpp/variant/signal.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/transform2d.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
@@ -118,6 +121,31 @@ Variant ValueMaker::key() {
 	return bytes.chance(64) ? Variant(StringName(name)) : Variant(name);
 }
 
+// A path of up to three node names and two property names, absolute or not. The names hold no
+// ':' and no U+0000, and the property names are never empty: the engine reports such a text as an
+// invalid path, and a script cannot make one.
+NodePath ValueMaker::node_path_value() {
+	const auto name = [&] { return text().replace(":", "").replace(String::chr(0), ""); };
+	String path = bytes.chance(64) ? "/" : "";
+	const size_t names = bytes.below(4);
+	for (size_t i = 0; i < names; i++) {
+		path += (i > 0 ? "/" : "") + name();
+	}
+	const size_t subnames = bytes.below(3);
+	for (size_t i = 0; i < subnames; i++) {
+		const String subname = name();
+		path += ":" + (subname.is_empty() ? String("x") : subname);
+	}
+	return NodePath(path);
+}
+
+// A signal of a live object of the pool (a null object would be the engine's error), or none.
+Signal ValueMaker::signal_value() {
+	const Variant holder = live_object_or_null();
+	Object *object = holder.get_validated_object();
+	return object != nullptr ? Signal(object, StringName(text())) : Signal();
+}
+
 Variant ValueMaker::live_object_or_null() {
 	const size_t count = pool.engine_objects.size() + pool.extension_objects.size();
 	if (count == 0 || bytes.chance(24)) {
@@ -210,6 +238,7 @@ Variant ValueMaker::any(int p_depth, bool p_nested) {
 Variant ValueMaker::of_type(Variant::Type p_type, int p_depth) {
 	const auto vector2 = [&] { return Vector2(single(), single()); };
 	const auto vector3 = [&] { return Vector3(single(), single(), single()); };
+	const auto vector4 = [&] { return Vector4(single(), single(), single(), single()); };
 	const auto color = [&] { return Color(single(), single(), single(), single()); };
 	const auto word = [&] { return text(); };
 	switch (p_type) {
@@ -251,6 +280,12 @@ Variant ValueMaker::of_type(Variant::Type p_type, int p_depth) {
 			return Basis(vector3(), vector3(), vector3());
 		case Variant::TRANSFORM3D:
 			return Transform3D(Basis(vector3(), vector3(), vector3()), vector3());
+		case Variant::PROJECTION:
+			return Projection(vector4(), vector4(), vector4(), vector4());
+		case Variant::NODE_PATH:
+			return node_path_value();
+		case Variant::SIGNAL:
+			return signal_value();
 		case Variant::COLOR:
 			return color();
 		case Variant::OBJECT:

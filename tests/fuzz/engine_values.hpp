@@ -47,6 +47,8 @@ private:
 	godot::Variant packed_value(Element (ValueMaker::*p_element)());
 	float single() { return float(real()); }
 	godot::Variant key();
+	godot::NodePath node_path_value();
+	godot::Signal signal_value();
 
 	ByteSource &bytes;
 	ObjectPool &pool;

@@ -8,21 +8,38 @@
 //     walk->advance(bound, 0.25, false);
 //     EXPECT_EQ(meter.elapsed().total(), 0u);
 //
-// What counts, as godot-cpp 4.7 forwards it (what godot-cpp does inline costs nothing):
-// - LIFETIME: constructing, copying and destroying a String, StringName, NodePath, Array,
-//   Dictionary, packed array, Callable or a Variant of a type the engine must deinitialize
-//   (String, StringName, NodePath, Object, Callable, Signal, Dictionary, Array, the packed arrays,
-//   Transform2D, AABB, Basis, Transform3D, Projection). Moves are free; copy assignment is two
-//   calls (destroy, then copy).
-// - VARIANT: Variant conversions to any type (operator T, get_validated_object) and operators
-//   (==, !=, <, booleanize, stringify, hash, hash_compare). get_type is free.
+// What counts is what godot-cpp 4.7 forwards through the extension interface; what it does in
+// its own code is free. The rules, each from the godot-cpp function it mirrors:
+// - LIFETIME: every construction, copy and destruction of a String, StringName, NodePath, Array,
+//   Dictionary, packed array, Callable or Variant, whatever the Variant holds: godot-cpp makes
+//   every Variant through variant_new_nil / variant_new_copy / a from-type constructor and
+//   destroys every one with variant_destroy, a nil or an int as much as a String (variant.cpp);
+//   the builtin classes call their engine constructor and destructor (binding_generator.py).
+//   Moves are free (a swap of the opaque bytes), except that Dictionary moves by copying (one
+//   call). Copy assignment of a builtin class is two calls (destructor, copy constructor; none
+//   for self-assignment); of a Variant it is Variant::clear (a get_type, a variant_destroy when
+//   the old type needs deinitializing, a variant_new_nil) and a variant_new_copy.
 // - BUILTIN_METHOD: every method and operator of String, StringName, Array, Dictionary and the
-//   packed arrays, except direct element access (ptr, ptrw and operator[] of String, Array and
-//   the packed arrays, and the iterators' begin).
+//   packed arrays, and their element access too: ptr, ptrw and operator[] are each one
+//   *_operator_index call (packed_arrays.cpp, char_string.cpp), so an Array's begin is one
+//   call and its end two (ptrw, size). A method that answers a new String, StringName, Array,
+//   Dictionary, packed array or Variant also constructs its return slot first
+//   (_call_builtin_method_ptr_ret's `T ret;`): one LIFETIME more, and one when the answer dies.
+// - VARIANT: get_type (variant_get_type), every conversion (a to-type constructor, or the builtin
+//   class's from-Variant constructor, one call that starts the result's lifetime), booleanize,
+//   hash, hash_compare, stringify (which also constructs its String: one LIFETIME). ==, != and <
+//   ask both types (two calls); for two values of one type they add a nil result Variant, the
+//   evaluation and its conversion to bool, and destroy the result: 4 VARIANT and 2 LIFETIME.
+//   operator Object* is a conversion plus the instance binding of a non-null object;
+//   get_validated_object is operator ObjectID (get_type, then get_type and
+//   variant_get_object_instance_id for an OBJECT, or a conversion for an INT) and an ObjectDB
+//   lookup (see CLASS_METHOD).
 // - CLASS_METHOD: every method of an engine class (Object, RefCounted's reference counting, nodes,
-//   resources...), making and freeing an engine object, ObjectDB lookups, utility functions and
-//   the error printer.
-// - CAST: Object::cast_to of a non-null object.
+//   resources...), making and freeing an engine object, utility functions, the error printer,
+//   ObjectDB::get_instance (object_get_instance_from_id), and the instance binding godot-cpp asks
+//   for each engine object a conversion or lookup answers.
+// - CAST: Object::cast_to of a non-null object, which godot-cpp 4.7 answers with
+//   is_class(T::get_class_static()): one call, and two LIFETIME for the String made of the name.
 //
 // A call counts once however much the engine does inside it: what the stand-in does on the
 // engine's side (including the engine's own strings and containers) is not counted, and a call
@@ -32,6 +49,7 @@
 // Library code never includes this header for itself.
 
 #include <cstdint>
+#include <optional>
 
 namespace godot::stand_in {
 
@@ -111,16 +129,68 @@ void count_engine_call(EngineCallKind p_kind, uint64_t p_calls = 1) noexcept;
 #define GODOT_STAND_IN_ENGINE_CALL(m_kind) \
 	const ::godot::stand_in::crossing::EngineCall _engine_call(::godot::stand_in::EngineCallKind::m_kind)
 
+// Marks the function it opens as one engine call that answers a new engine value: godot-cpp
+// constructs the return slot (one lifetime call) before it calls.
+#define GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(m_kind) \
+	::godot::stand_in::crossing::count_engine_call(::godot::stand_in::EngineCallKind::LIFETIME); \
+	GODOT_STAND_IN_ENGINE_CALL(m_kind)
+
+// Marks the function it opens as an engine-class method or utility function answering an engine
+// value (String, StringName, Variant, Array, Dictionary...): godot-cpp's _call_native_mb_ret and
+// _call_utility_ret construct the encoded return slot, copy it out with static_cast<R>(ret) and
+// destroy the slot, three lifetime calls around the call.
+#define GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(m_kind) \
+	::godot::stand_in::crossing::count_engine_call(::godot::stand_in::EngineCallKind::LIFETIME, 3); \
+	GODOT_STAND_IN_ENGINE_CALL(m_kind)
+
+// Marks the function it opens as an engine call answering an engine object, which it returns
+// through `_engine_call.answer(...)`: godot-cpp asks for the instance binding of a non-null
+// answer (_call_native_mb_ret_obj, ObjectDB::get_instance), one more call.
+#define GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(m_kind) \
+	::godot::stand_in::crossing::EngineCallAnsweringObject _engine_call(::godot::stand_in::EngineCallKind::m_kind)
+
 namespace godot::stand_in::crossing {
 
+class EngineCallAnsweringObject {
+	std::optional<EngineCall> call;
+	bool answered_object = false;
+
+public:
+	explicit EngineCallAnsweringObject(EngineCallKind p_kind) noexcept { call.emplace(p_kind); }
+	~EngineCallAnsweringObject() {
+		call.reset();
+		if (answered_object) {
+			count_engine_call(EngineCallKind::CLASS_METHOD);
+		}
+	}
+	EngineCallAnsweringObject(const EngineCallAnsweringObject &) = delete;
+	EngineCallAnsweringObject &operator=(const EngineCallAnsweringObject &) = delete;
+
+	template <typename T>
+	T *answer(T *p_object) {
+		answered_object = p_object != nullptr;
+		return p_object;
+	}
+	// A Ref<T>.
+	template <typename R>
+		requires requires(const R &p_ref) { p_ref.is_valid(); }
+	R answer(R p_ref) {
+		answered_object = p_ref.is_valid();
+		return p_ref;
+	}
+};
+
 // A member of each engine value type whose construction, copy and destruction godot-cpp forwards
-// to the engine: it counts them (a move is free, a copy assignment destroys and copies).
+// to the engine: it counts them (a move is free, a copy assignment destroys and copies, a
+// self-assignment does nothing).
 struct CountedLifetime {
 	CountedLifetime() noexcept { count_engine_call(EngineCallKind::LIFETIME); }
 	CountedLifetime(const CountedLifetime &) noexcept { count_engine_call(EngineCallKind::LIFETIME); }
 	CountedLifetime(CountedLifetime &&) noexcept {}
-	CountedLifetime &operator=(const CountedLifetime &) noexcept {
-		count_engine_call(EngineCallKind::LIFETIME, 2);
+	CountedLifetime &operator=(const CountedLifetime &p_other) noexcept {
+		if (this != &p_other) {
+			count_engine_call(EngineCallKind::LIFETIME, 2);
+		}
 		return *this;
 	}
 	CountedLifetime &operator=(CountedLifetime &&) noexcept { return *this; }

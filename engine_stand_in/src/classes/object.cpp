@@ -131,11 +131,11 @@ Variant call_method(Object *p_object, const StringName &p_method, const Variant 
 } // namespace internal
 
 Object *ObjectDB::get_instance(uint64_t p_object_id) {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
 	internal::ObjectRegistry &registry = internal::object_registry();
 	std::lock_guard lock(registry.mutex);
 	auto it = registry.objects.find(p_object_id);
-	return it == registry.objects.end() ? nullptr : it->second;
+	return _engine_call.answer(it == registry.objects.end() ? nullptr : it->second);
 }
 
 Object::Object(bool p_ref_counted) {
@@ -158,7 +158,7 @@ internal::ObjectExtras &Object::_get_extras() {
 }
 
 String Object::get_class() const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	return String(_gde_get_identity()->name());
 }
 
@@ -173,7 +173,7 @@ bool Object::is_class(const String &p_class) const {
 }
 
 Variant Object::get_meta(const StringName &p_name, const Variant &p_default) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	if (_extras != nullptr) {
 		auto it = internal::find_entry(_extras->metadata, p_name);
 		if (it != _extras->metadata.end()) {
@@ -221,7 +221,7 @@ void Object::remove_meta(const StringName &p_name) {
 }
 
 Variant Object::get_script() const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	return _extras != nullptr ? _extras->script : Variant();
 }
 
@@ -248,7 +248,7 @@ void Object::set_script(const Variant &p_script) {
 }
 
 Variant Object::get(const StringName &p_property) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	if (_extras != nullptr) {
 		auto it = internal::find_entry(_extras->script_values, p_property);
 		if (it != _extras->script_values.end()) {
@@ -351,7 +351,7 @@ void Object::disconnect(const StringName &p_signal, const Callable &p_callable) 
 }
 
 TypedArray<Dictionary> Object::get_signal_connection_list(const StringName &p_signal) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	TypedArray<Dictionary> list;
 	if (_extras == nullptr) {
 		return list;

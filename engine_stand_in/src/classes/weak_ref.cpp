@@ -6,7 +6,7 @@
 namespace godot {
 
 Variant WeakRef::get_ref() const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	Object *object = ObjectDB::get_instance(uint64_t(ref));
 	if (object == nullptr) {
 		return Variant();

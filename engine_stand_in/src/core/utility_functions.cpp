@@ -37,7 +37,7 @@ bool UtilityFunctions::is_zero_approx(double p_x) {
 }
 
 Variant UtilityFunctions::weakref(const Variant &p_obj) {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	if (p_obj.get_type() != Variant::OBJECT && p_obj.get_type() != Variant::NIL) {
 		return Variant();
 	}

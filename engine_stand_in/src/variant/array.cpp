@@ -89,9 +89,10 @@ void Array::reserve(int64_t p_capacity) {
 	}
 }
 
-// A read-only array answers a copy of the element, so a write through the reference is lost.
+// One engine call (array_operator_index). A read-only array answers a copy of the element, so a
+// write through the reference is lost.
 Variant &Array::operator[](int64_t p_index) {
-	const stand_in::crossing::EngineSide engine_side;
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t count = int64_t(_p->elements.size());
 	if (p_index < 0 || p_index >= count) {
 		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, count, "p_index", "_p->array.size()");
@@ -105,7 +106,7 @@ Variant &Array::operator[](int64_t p_index) {
 }
 
 const Variant &Array::operator[](int64_t p_index) const {
-	const stand_in::crossing::EngineSide engine_side;
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t count = int64_t(_p->elements.size());
 	if (p_index < 0 || p_index >= count) {
 		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, count, "p_index", "_p->array.size()");
@@ -115,7 +116,7 @@ const Variant &Array::operator[](int64_t p_index) const {
 }
 
 Variant Array::get(int64_t p_index) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return operator[](p_index);
 }
 
@@ -190,7 +191,7 @@ void Array::erase(const Variant &p_value) {
 }
 
 Array Array::duplicate(bool p_deep) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	Array copy;
 	copy._p->typed_builtin = _p->typed_builtin;
 	copy._p->typed_class_name = _p->typed_class_name;
@@ -248,24 +249,29 @@ uint32_t Array::get_typed_builtin() const {
 }
 
 StringName Array::get_typed_class_name() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return _p->typed_class_name;
 }
 
+// godot-cpp's iterators: begin is ptrw (or ptr), one engine call; end is that and size, two.
 Variant *Array::begin() {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->elements.data();
 }
 
 Variant *Array::end() {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::BUILTIN_METHOD);
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->elements.data() + _p->elements.size();
 }
 
 const Variant *Array::begin() const {
+	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->elements.data();
 }
 
 const Variant *Array::end() const {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::BUILTIN_METHOD);
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return _p->elements.data() + _p->elements.size();
 }

@@ -2,14 +2,26 @@
 
 #include "godot_cpp/classes/object.hpp"
 #include "godot_cpp/core/object.hpp"
+#include "stand_in/engine_calls.hpp"
 
 namespace godot {
 
-Callable::Callable(Object *p_object, const StringName &p_method) :
-		_object_id(p_object ? p_object->get_instance_id() : 0), _method(p_method) {}
+namespace {
 
+uint64_t id_of(Object *p_object) {
+	const stand_in::crossing::EngineSide engine_side;
+	return p_object ? p_object->get_instance_id() : 0;
+}
+
+} // namespace
+
+Callable::Callable(Object *p_object, const StringName &p_method) :
+		_object_id(id_of(p_object)), _method(p_method) {}
+
+// A builtin method answering an object: the call, then the binding of a live target.
 Object *Callable::get_object() const {
-	return _object_id != 0 ? ObjectDB::get_instance(_object_id) : nullptr;
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(BUILTIN_METHOD);
+	return _engine_call.answer(_object_id != 0 ? ObjectDB::get_instance(_object_id) : nullptr);
 }
 
 } // namespace godot

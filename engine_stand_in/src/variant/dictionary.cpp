@@ -95,7 +95,7 @@ bool Dictionary::has(const Variant &p_key) const {
 }
 
 Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	std::optional<Variant> converted;
 	const Variant *key = _p->checked_key(p_key, converted, "get");
 	if (key == nullptr) {
@@ -143,7 +143,7 @@ bool Dictionary::erase(const Variant &p_key) {
 }
 
 Array Dictionary::keys() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	Array keys;
 	keys.reserve(size());
 	for (const variant_internal::VariantMap::Entry *entry = _p->entries.first(); entry != nullptr; entry = entry->next) {
@@ -153,7 +153,7 @@ Array Dictionary::keys() const {
 }
 
 Array Dictionary::values() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	Array values;
 	values.reserve(size());
 	for (const variant_internal::VariantMap::Entry *entry = _p->entries.first(); entry != nullptr; entry = entry->next) {
@@ -192,7 +192,7 @@ const Variant &Dictionary::operator[](const Variant &p_key) const {
 }
 
 Dictionary Dictionary::duplicate(bool p_deep) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	Dictionary copy;
 	copy._p->typed_key = _p->typed_key;
 	copy._p->typed_value = _p->typed_value;
@@ -254,12 +254,12 @@ uint32_t Dictionary::get_typed_value_builtin() const {
 }
 
 StringName Dictionary::get_typed_key_class_name() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return _p->typed_key.class_name;
 }
 
 StringName Dictionary::get_typed_value_class_name() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return _p->typed_value.class_name;
 }
 

@@ -117,7 +117,7 @@ String::String(const StringName &p_name) :
 		String(p_name.text()) {}
 
 String String::utf8(const char *p_utf8, int64_t p_length) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (p_length < 0) {
 		p_length = measure(p_utf8);
 	}
@@ -137,7 +137,7 @@ String String::utf8(const char *p_utf8, int64_t p_length) {
 }
 
 String String::utf16(const char16_t *p_utf16, int64_t p_length) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (p_length < 0) {
 		p_length = measure(p_utf16);
 	}
@@ -164,7 +164,7 @@ String String::utf16(const char16_t *p_utf16, int64_t p_length) {
 }
 
 CharString String::utf8() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::string bytes;
 	bytes.reserve(_data.size());
 	for (char32_t c : _data) {
@@ -174,7 +174,7 @@ CharString String::utf8() const {
 }
 
 CharString String::ascii() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::string bytes;
 	bytes.reserve(_data.size());
 	for (char32_t c : _data) {
@@ -184,7 +184,7 @@ CharString String::ascii() const {
 }
 
 Char16String String::utf16() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::u16string units;
 	units.reserve(_data.size());
 	for (char32_t c : _data) {
@@ -202,12 +202,12 @@ Char16String String::utf16() const {
 }
 
 Char32String String::utf32() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	return Char32String(_data);
 }
 
 CharWideString String::wide_string() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::wstring units;
 	if constexpr (sizeof(wchar_t) == 2) {
 		const Char16String narrow = utf16();
@@ -218,7 +218,9 @@ CharWideString String::wide_string() const {
 	return CharWideString(std::move(units));
 }
 
+// godot-cpp compares with a String made of the text (made and freed: two lifetime calls).
 bool String::operator==(const char *p_latin1) const {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME, 2);
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	const int64_t length = measure(p_latin1);
 	if (length != this->length()) {
@@ -291,7 +293,7 @@ bool String::ends_with(const String &p_suffix) const {
 }
 
 String String::substr(int64_t p_from, int64_t p_length) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (p_length == -1) {
 		p_length = length() - p_from;
 	}
@@ -302,7 +304,7 @@ String String::substr(int64_t p_from, int64_t p_length) const {
 }
 
 String String::replace(const String &p_what, const String &p_with) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (p_what.is_empty()) {
 		return *this;
 	}
@@ -318,7 +320,7 @@ String String::replace(const String &p_what, const String &p_with) const {
 }
 
 String String::c_escape() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	String escaped = replace("\\", "\\\\");
 	static const char *const pairs[][2] = { { "\a", "\\a" }, { "\b", "\\b" }, { "\f", "\\f" }, { "\n", "\\n" },
 		{ "\r", "\\r" }, { "\t", "\\t" }, { "\v", "\\v" }, { "'", "\\'" }, { "\"", "\\\"" } };
@@ -338,24 +340,21 @@ uint32_t String::hash() const {
 	return hash;
 }
 
+// As godot-cpp's: compositions of the String-made-of-it and the String operator.
 String operator+(const char *p_latin1, const String &p_string) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return String(p_latin1) + p_string;
 }
 
 String operator+(char32_t p_char, const String &p_string) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return String::chr(p_char) + p_string;
 }
 
 bool operator==(const char *p_latin1, const String &p_string) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return p_string == p_latin1;
 }
 
 bool operator!=(const char *p_latin1, const String &p_string) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	return p_string != p_latin1;
+	return !(p_string == p_latin1);
 }
 
 } // namespace godot

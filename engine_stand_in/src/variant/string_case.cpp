@@ -84,7 +84,7 @@ char32_t map_case(const CaseRange (&p_ranges)[N], char32_t p_char) {
 } // namespace
 
 String String::to_upper() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	String result = *this;
 	for (char32_t &c : result._data) {
 		c = map_case(UPPER_RANGES, c);
@@ -93,7 +93,7 @@ String String::to_upper() const {
 }
 
 String String::to_lower() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	String result = *this;
 	for (char32_t &c : result._data) {
 		c = map_case(LOWER_RANGES, c);

@@ -147,7 +147,7 @@ double String::to_float() const {
 }
 
 String String::num(double p_number, int p_decimals) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (std::isnan(p_number)) {
 		return "nan";
 	}
@@ -163,24 +163,24 @@ String String::num(double p_number, int p_decimals) {
 	return trim_fraction_zeros(text);
 }
 
+// As godot-cpp's own num_real: num_int64 (and ".0" added to it) or num, each counted for itself.
 String String::num_real(double p_number, bool p_trailing) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (is_whole_int64(p_number)) {
-		return num_int64(int64_t(p_number)) + (p_trailing ? ".0" : "");
+		return p_trailing ? num_int64(int64_t(p_number)) + ".0" : num_int64(int64_t(p_number));
 	}
 	return num(p_number, default_decimals(p_number, 14));
 }
 
+// As godot-cpp's own num_real: num_int64 (and ".0" added to it) or num, each counted for itself.
 String String::num_real(float p_number, bool p_trailing) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (is_whole_int64(p_number)) {
-		return num_int64(int64_t(p_number)) + (p_trailing ? ".0" : "");
+		return p_trailing ? num_int64(int64_t(p_number)) + ".0" : num_int64(int64_t(p_number));
 	}
 	return num(p_number, default_decimals(p_number, 6));
 }
 
 String String::num_uint64(uint64_t p_number, int p_base, bool p_capitalize_hex) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	const char *digits = p_capitalize_hex ? "0123456789ABCDEF" : "0123456789abcdef";
 	std::u32string text;
 	do {
@@ -191,24 +191,24 @@ String String::num_uint64(uint64_t p_number, int p_base, bool p_capitalize_hex) 
 }
 
 String String::num_int64(int64_t p_number, int p_base, bool p_capitalize_hex) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	const uint64_t magnitude = p_number < 0 ? 0 - uint64_t(p_number) : uint64_t(p_number);
 	const String digits = num_uint64(magnitude, p_base, p_capitalize_hex);
 	return p_number < 0 ? "-" + digits : digits;
 }
 
 String itos(int64_t p_value) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return String::num_int64(p_value);
 }
 
 String uitos(uint64_t p_value) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return String::num_uint64(p_value);
 }
 
 String rtos(double p_value) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	return String::num(p_value);
 }
 

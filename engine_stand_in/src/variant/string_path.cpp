@@ -82,7 +82,7 @@ bool String::is_network_share_path() const {
 // one, since nothing is above the root; "res://" paths keep theirs, as the engine lets importers
 // reach above the project folder.
 String String::simplify_path() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	const int64_t drive_end = drive_length(*this);
 	const String drive = substr(0, drive_end);
 	const String rest = substr(drive_end).replace("\\", "/");
@@ -113,13 +113,13 @@ String String::simplify_path() const {
 }
 
 String String::get_file() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	const int64_t separator = std::max(rfind_char('/'), rfind_char('\\'));
 	return separator == -1 ? *this : substr(separator + 1);
 }
 
 String String::get_base_dir() const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	int64_t base_end = 0;
 	const int64_t scheme = find("://");
 	if (scheme != -1) {
@@ -159,7 +159,7 @@ String String::get_base_dir() const {
 }
 
 String String::path_join(const String &p_file) const {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	if (is_empty()) {
 		return p_file;
 	}

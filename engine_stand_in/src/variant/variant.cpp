@@ -34,9 +34,12 @@ void visit_payload_type(Variant::Type p_type, Visit &&p_visit) {
 		case Variant::AABB: p_visit(static_cast<AABB *>(nullptr)); break;
 		case Variant::BASIS: p_visit(static_cast<Basis *>(nullptr)); break;
 		case Variant::TRANSFORM3D: p_visit(static_cast<Transform3D *>(nullptr)); break;
+		case Variant::PROJECTION: p_visit(static_cast<Projection *>(nullptr)); break;
 		case Variant::COLOR: p_visit(static_cast<Color *>(nullptr)); break;
 		case Variant::STRING_NAME: p_visit(static_cast<StringName *>(nullptr)); break;
+		case Variant::NODE_PATH: p_visit(static_cast<NodePath *>(nullptr)); break;
 		case Variant::CALLABLE: p_visit(static_cast<Callable *>(nullptr)); break;
+		case Variant::SIGNAL: p_visit(static_cast<Signal *>(nullptr)); break;
 		case Variant::RID: p_visit(static_cast<RID *>(nullptr)); break;
 		case Variant::DICTIONARY: p_visit(static_cast<Dictionary *>(nullptr)); break;
 		case Variant::ARRAY: p_visit(static_cast<Array *>(nullptr)); break;
@@ -106,8 +109,8 @@ Packed packed_of_elements(const Array &p_array) {
 
 namespace {
 
-// The types whose Variants the engine must deinitialize: making, copying and destroying one of
-// them is an engine call.
+// The types whose Variants the engine must deinitialize: godot-cpp's Variant::clear destroys
+// only these before it makes the Variant nil.
 bool needs_deinit(Variant::Type p_type) {
 	switch (p_type) {
 		case Variant::NIL:
@@ -132,16 +135,17 @@ bool needs_deinit(Variant::Type p_type) {
 	}
 }
 
-// One lifetime call of the engine for a Variant of this type (none for a plain value).
-stand_in::crossing::EngineCall lifetime_call(Variant::Type p_type) {
-	return stand_in::crossing::EngineCall(stand_in::EngineCallKind::LIFETIME, needs_deinit(p_type) ? 1 : 0);
+// One lifetime call of the engine (making, copying or destroying a Variant of any type); the
+// payload's own copy or destruction inside it is the engine's work.
+stand_in::crossing::EngineCall lifetime_call() {
+	return stand_in::crossing::EngineCall(stand_in::EngineCallKind::LIFETIME);
 }
 
 } // namespace
 
 template <typename T>
 void Variant::emplace(Type p_type, const T &p_value) {
-	const stand_in::crossing::EngineCall call = lifetime_call(p_type);
+	const stand_in::crossing::EngineCall call = lifetime_call();
 	static_assert(sizeof(T) <= sizeof(_data._mem) && alignof(T) <= 8, "Variant payload does not fit in place");
 	new (_data._mem) T(p_value);
 	type = p_type;
@@ -183,7 +187,7 @@ void Variant::release() {
 }
 
 Variant::Variant(const Variant &p_other) {
-	const stand_in::crossing::EngineCall call = lifetime_call(p_other.type);
+	const stand_in::crossing::EngineCall call = lifetime_call();
 	copy_from(p_other);
 }
 
@@ -217,9 +221,12 @@ Variant::Variant(Variant &&p_other) noexcept {
 	move_from(p_other);
 }
 
+// godot-cpp clears the Variant (get_type, variant_destroy for a type that needs it, variant_new_nil),
+// then copies into it (variant_new_copy).
 Variant &Variant::operator=(const Variant &p_other) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT);
+	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::LIFETIME, 2 + uint64_t(needs_deinit(type)));
 	if (this != &p_other) {
-		const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::LIFETIME, uint64_t(needs_deinit(type)) + uint64_t(needs_deinit(p_other.type)));
 		Variant copy(p_other);
 		release();
 		move_from(copy);
@@ -227,10 +234,11 @@ Variant &Variant::operator=(const Variant &p_other) {
 	return *this;
 }
 
+// Free, as godot-cpp's swap is: the value let go is destroyed now on the engine's side, where
+// godot-cpp destroys it (one call) when the other Variant dies, which counts then.
 Variant &Variant::operator=(Variant &&p_other) noexcept {
 	if (this != &p_other) {
-		// The value let go is destroyed now rather than when the other Variant dies.
-		const stand_in::crossing::EngineCall call = lifetime_call(type);
+		const stand_in::crossing::EngineSide engine_side;
 		release();
 		move_from(p_other);
 	}
@@ -238,21 +246,24 @@ Variant &Variant::operator=(Variant &&p_other) noexcept {
 }
 
 Variant::~Variant() {
-	const stand_in::crossing::EngineCall call = lifetime_call(type);
+	const stand_in::crossing::EngineCall call = lifetime_call();
 	release();
 }
 
 Variant::Variant(bool p_value) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME);
 	type = BOOL;
 	_data._bool = p_value;
 }
 
 Variant::Variant(int64_t p_value) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME);
 	type = INT;
 	_data._int = p_value;
 }
 
 Variant::Variant(double p_value) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME);
 	type = FLOAT;
 	_data._float = p_value;
 }
@@ -261,6 +272,7 @@ Variant::Variant(const char *p_latin1) { emplace(STRING, String(p_latin1)); }
 Variant::Variant(const char32_t *p_utf32) { emplace(STRING, String(p_utf32)); }
 Variant::Variant(const String &p_value) { emplace(STRING, p_value); }
 Variant::Variant(const StringName &p_value) { emplace(STRING_NAME, p_value); }
+Variant::Variant(const NodePath &p_value) { emplace(NODE_PATH, p_value); }
 Variant::Variant(const Vector2 &p_value) { emplace(VECTOR2, p_value); }
 Variant::Variant(const Vector2i &p_value) { emplace(VECTOR2I, p_value); }
 Variant::Variant(const Vector3 &p_value) { emplace(VECTOR3, p_value); }
@@ -276,8 +288,10 @@ Variant::Variant(const Plane &p_value) { emplace(PLANE, p_value); }
 Variant::Variant(const godot::AABB &p_value) { emplace(AABB, p_value); }
 Variant::Variant(const Basis &p_value) { emplace(BASIS, p_value); }
 Variant::Variant(const Transform3D &p_value) { emplace(TRANSFORM3D, p_value); }
+Variant::Variant(const Projection &p_value) { emplace(PROJECTION, p_value); }
 Variant::Variant(const Color &p_value) { emplace(COLOR, p_value); }
 Variant::Variant(const Callable &p_value) { emplace(CALLABLE, p_value); }
+Variant::Variant(const Signal &p_value) { emplace(SIGNAL, p_value); }
 Variant::Variant(const godot::RID &p_value) { emplace(RID, p_value); }
 Variant::Variant(const Dictionary &p_value) { emplace(DICTIONARY, p_value); }
 Variant::Variant(const Array &p_value) { emplace(ARRAY, p_value); }
@@ -292,7 +306,7 @@ Variant::Variant(const PackedVector3Array &p_value) { emplace(PACKED_VECTOR3_ARR
 Variant::Variant(const PackedColorArray &p_value) { emplace(PACKED_COLOR_ARRAY, p_value); }
 
 String Variant::get_type_name(Type p_type) {
-	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(VARIANT);
 	static const char *const names[VARIANT_MAX] = { "Nil", "bool", "int", "float", "String", "Vector2", "Vector2i",
 		"Rect2", "Rect2i", "Vector3", "Vector3i", "Transform2D", "Vector4", "Vector4i", "Plane", "Quaternion", "AABB",
 		"Basis", "Transform3D", "Projection", "Color", "StringName", "NodePath", "RID", "Object", "Callable", "Signal",
@@ -330,6 +344,15 @@ Variant::operator StringName() const {
 		return payload<StringName>();
 	}
 	return type == STRING ? StringName(payload<String>()) : StringName();
+}
+
+Variant::operator NodePath() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	switch (type) {
+		case NODE_PATH: return payload<NodePath>();
+		case STRING: return NodePath(payload<String>());
+		default: return NodePath();
+	}
 }
 
 // The four 2D and 3D vector types convert among themselves: a 3D vector drops z, a 2D one gets
@@ -445,7 +468,12 @@ Variant::operator Transform2D() const {
 
 Variant::operator Quaternion() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
-	return type == QUATERNION ? payload<Quaternion>() : Quaternion();
+	switch (type) {
+		case QUATERNION: return payload<Quaternion>();
+		case BASIS: return payload<Basis>().get_quaternion();
+		case TRANSFORM3D: return payload<Transform3D>().basis.get_quaternion();
+		default: return Quaternion();
+	}
 }
 
 Variant::operator Plane() const {
@@ -461,6 +489,7 @@ Variant::operator Basis() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
 		case BASIS: return payload<Basis>();
+		case QUATERNION: return Basis(payload<Quaternion>());
 		case TRANSFORM3D: return payload<Transform3D>().basis;
 		default: return Basis();
 	}
@@ -487,6 +516,10 @@ Variant::operator Transform3D() const {
 	Transform3D transform;
 	if (type == BASIS) {
 		transform.basis = payload<Basis>();
+	} else if (type == QUATERNION) {
+		transform.basis = Basis(payload<Quaternion>());
+	} else if (type == PROJECTION) {
+		transform = Transform3D(payload<Projection>());
 	} else if (type == TRANSFORM2D) {
 		// The 2D axes fill the upper 2x2 of the basis, the 2D origin the x and y of the origin.
 		const Transform2D &t = payload<Transform2D>();
@@ -500,9 +533,20 @@ Variant::operator Transform3D() const {
 	return transform;
 }
 
+// A Transform3D, or what converts to one, fills the upper 3×4.
+Variant::operator Projection() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	return type == PROJECTION ? payload<Projection>() : Projection(operator Transform3D());
+}
+
 Variant::operator Callable() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	return type == CALLABLE ? payload<Callable>() : Callable();
+}
+
+Variant::operator Signal() const {
+	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	return type == SIGNAL ? payload<Signal>() : Signal();
 }
 
 Variant::operator godot::RID() const {
@@ -560,8 +604,8 @@ GODOT_STAND_IN_PACKED_CONVERSION(PackedVector4Array, PACKED_VECTOR4_ARRAY)
 #undef GODOT_STAND_IN_PACKED_CONVERSION
 
 // The engine's booleanize: false exactly for the zero of each type. Zero means Color(0, 0, 0, 1),
-// the identity Basis and Transform3D, an empty container or name, and a null or freed object;
-// a NaN is not zero.
+// the identity Basis, Transform3D and Projection, an empty container, name or path, a null Signal
+// (no object, no name) and a null or freed object; a NaN is not zero.
 bool Variant::booleanize() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
 	switch (type) {
@@ -589,12 +633,15 @@ bool Variant::booleanize() const {
 	}
 }
 
-// gc's ==: a type check, then the engine's own equality for the type.
+// gc's ==: both types asked (two calls), then for one type the engine's own equality, evaluated
+// into a nil result Variant and converted to bool (two calls, and two for the result's lifetime).
 bool Variant::operator==(const Variant &p_other) const {
-	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT, 2);
 	if (type != p_other.type) {
 		return false;
 	}
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME, 2);
+	const stand_in::crossing::EngineCall evaluation(stand_in::EngineCallKind::VARIANT, 2);
 	switch (type) {
 		case NIL: return true;
 		case BOOL: return _data._bool == p_other._data._bool;

@@ -41,6 +41,13 @@ std::array<real_t, 12> components(const Transform3D &p_t) {
 	values[9] = p_t.origin.x, values[10] = p_t.origin.y, values[11] = p_t.origin.z;
 	return values;
 }
+std::array<real_t, 16> components(const Projection &p_p) {
+	std::array<real_t, 16> values;
+	for (int i = 0; i < 16; i++) {
+		values[size_t(i)] = p_p.columns[i / 4][i % 4];
+	}
+	return values;
+}
 
 template <typename T>
 concept HasFloatComponents = requires(const T &p_value) { components(p_value); };
@@ -151,6 +158,9 @@ bool Variant::hash_compare(const Variant &p_other, int p_recursion_count, bool p
 		case AABB: return values_match(payload<godot::AABB>(), p_other.payload<godot::AABB>());
 		case BASIS: return values_match(payload<Basis>(), p_other.payload<Basis>());
 		case TRANSFORM3D: return values_match(payload<Transform3D>(), p_other.payload<Transform3D>());
+		case PROJECTION: return values_match(payload<Projection>(), p_other.payload<Projection>());
+		case NODE_PATH: return payload<NodePath>() == p_other.payload<NodePath>();
+		case SIGNAL: return payload<Signal>() == p_other.payload<Signal>();
 		case COLOR: return values_match(payload<Color>(), p_other.payload<Color>());
 		default: return false;
 	}
@@ -170,6 +180,8 @@ uint32_t Variant::hash(int) const {
 		case STRING: return payload<String>().hash();
 		case STRING_NAME: return payload<StringName>().hash();
 		case CALLABLE: return mix(seed, payload<Callable>().get_object_id());
+		case NODE_PATH: return uint32_t(payload<NodePath>().hash());
+		case SIGNAL: return mix(payload<Signal>().get_name().hash(), uint64_t(payload<Signal>().get_object_id()));
 		case RID: return mix(seed, uint64_t(payload<godot::RID>().get_id()));
 		case VECTOR2I: return mix(mix(seed, uint32_t(payload<Vector2i>().x)), uint32_t(payload<Vector2i>().y));
 		case VECTOR3I: {
@@ -202,6 +214,7 @@ uint32_t Variant::hash(int) const {
 		case AABB: fold(components(payload<godot::AABB>())); break;
 		case BASIS: fold(components(payload<Basis>())); break;
 		case TRANSFORM3D: fold(components(payload<Transform3D>())); break;
+		case PROJECTION: fold(components(payload<Projection>())); break;
 		case COLOR: fold(components(payload<Color>())); break;
 		case RECT2: fold(components(payload<Rect2>())); break;
 		case TRANSFORM2D: fold(components(payload<Transform2D>())); break;

@@ -74,22 +74,49 @@ Variant::Variant(const Object *p_object) {
 Variant::Variant(const ObjectID &p_id) :
 		Variant(int64_t(uint64_t(p_id))) {}
 
-// Only an OBJECT holds an object: an int is never looked up as an instance id.
-Object *Variant::get_validated_object() const {
-	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
-	if (type != OBJECT || _data._object.object == nullptr) {
-		return nullptr;
-	}
-	return variant_internal::live_instance(_data._object.id);
+namespace {
+
+// godot-cpp's operator ObjectID: get_type, then for an OBJECT get_type again and
+// variant_get_object_instance_id, for an INT its conversion; other types ask get_type twice.
+void count_object_id_calls(Variant::Type p_type) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT, p_type == Variant::OBJECT ? 3 : 2);
 }
 
+// godot-cpp asks for the C++ instance binding of every engine object it answers.
+Object *bound(Object *p_object) {
+	if (p_object != nullptr) {
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::CLASS_METHOD);
+	}
+	return p_object;
+}
+
+} // namespace
+
+// Only an OBJECT holds an object: an int is never looked up as an instance id. The calls are
+// operator ObjectID's and ObjectDB::get_instance's (object_get_instance_from_id, then the
+// instance binding of a live object).
+Object *Variant::get_validated_object() const {
+	count_object_id_calls(type);
+	Object *live = nullptr;
+	{
+		GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+		live = type == OBJECT && _data._object.object != nullptr ? variant_internal::live_instance(_data._object.id) : nullptr;
+	}
+	return bound(live);
+}
+
+// A to-type conversion, then the instance binding of a non-null object.
 Variant::operator Object *() const {
-	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
-	return type == OBJECT ? _data._object.object : nullptr;
+	Object *object = nullptr;
+	{
+		GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+		object = type == OBJECT ? _data._object.object : nullptr;
+	}
+	return bound(object);
 }
 
 Variant::operator ObjectID() const {
-	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	count_object_id_calls(type);
 	switch (type) {
 		case INT: return ObjectID(uint64_t(_data._int));
 		case OBJECT: return ObjectID(_data._object.id);

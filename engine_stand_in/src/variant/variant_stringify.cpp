@@ -39,6 +39,10 @@ String text_of(const Transform3D &p_t) {
 	return "[X: " + text_of(b.get_column(0)) + ", Y: " + text_of(b.get_column(1)) + ", Z: " + text_of(b.get_column(2)) +
 			", O: " + text_of(p_t.origin) + "]";
 }
+String text_of(const Projection &p_p) {
+	return "[X: " + text_of(p_p.columns[0]) + ", Y: " + text_of(p_p.columns[1]) + ", Z: " + text_of(p_p.columns[2]) +
+			", W: " + text_of(p_p.columns[3]) + "]";
+}
 String text_of(const Color &p_c) {
 	return "(" + String::num(p_c.r, 4) + ", " + String::num(p_c.g, 4) + ", " + String::num(p_c.b, 4) + ", " + String::num(p_c.a, 4) + ")";
 }
@@ -49,6 +53,7 @@ String element_text(const Variant &p_value, int p_recursion_count) {
 	switch (p_value.get_type()) {
 		case Variant::STRING: return text.c_escape().quote();
 		case Variant::STRING_NAME: return "&" + text.c_escape().quote();
+		case Variant::NODE_PATH: return "^" + text.c_escape().quote();
 		default: return text;
 	}
 }
@@ -85,6 +90,11 @@ String object_text(Object *p_object, uint64_t p_id) {
 	return "<" + variant_internal::class_of(p_object) + "#" + itos(int64_t(p_id)) + ">";
 }
 
+String signal_text(const Signal &p_signal) {
+	Object *target = p_signal.get_object();
+	return (target ? variant_internal::class_of(target) : String("null")) + "::[signal]" + String(p_signal.get_name());
+}
+
 String callable_text(const Callable &p_callable) {
 	Object *target = p_callable.get_object();
 	return (target ? variant_internal::class_of(target) : String("null")) + "::" + String(p_callable.get_method());
@@ -92,8 +102,13 @@ String callable_text(const Callable &p_callable) {
 
 } // namespace
 
-String Variant::stringify(int p_recursion_count) const {
+Variant::operator String() const {
 	GODOT_STAND_IN_ENGINE_CALL(VARIANT);
+	return stringify();
+}
+
+String Variant::stringify(int p_recursion_count) const {
+	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(VARIANT);
 	switch (type) {
 		case NIL: return "<null>";
 		case BOOL: return _data._bool ? "true" : "false";
@@ -101,6 +116,7 @@ String Variant::stringify(int p_recursion_count) const {
 		case FLOAT: return String::num_real(_data._float, true);
 		case STRING: return payload<String>();
 		case STRING_NAME: return String(payload<StringName>());
+		case NODE_PATH: return String(payload<NodePath>());
 		case VECTOR2: return text_of(payload<Vector2>());
 		case VECTOR2I: return text_of(payload<Vector2i>());
 		case VECTOR3: return text_of(payload<Vector3>());
@@ -115,9 +131,11 @@ String Variant::stringify(int p_recursion_count) const {
 		case AABB: return text_of(payload<godot::AABB>());
 		case BASIS: return text_of(payload<Basis>());
 		case TRANSFORM3D: return text_of(payload<Transform3D>());
+		case PROJECTION: return text_of(payload<Projection>());
 		case COLOR: return text_of(payload<Color>());
 		case OBJECT: return object_text(_data._object.object, _data._object.id);
 		case CALLABLE: return callable_text(payload<Callable>());
+		case SIGNAL: return signal_text(payload<Signal>());
 		case RID: return "RID(" + itos(payload<godot::RID>().get_id()) + ")";
 		default: break;
 	}

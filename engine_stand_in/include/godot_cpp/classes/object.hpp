@@ -97,10 +97,11 @@ public:
 		if (p_object == nullptr) {
 			return nullptr;
 		}
-		T *cast = dynamic_cast<T *>(p_object);
+		// godot-cpp 4.7 asks p_object->is_class(T::get_class_static()): a String made of the class
+		// name and freed around one call.
 		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME, 2);
-		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::CAST, cast != nullptr ? 3 : 2);
-		return cast;
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::CAST);
+		return dynamic_cast<T *>(p_object);
 	}
 	template <typename T>
 	static const T *cast_to(const Object *p_object) {

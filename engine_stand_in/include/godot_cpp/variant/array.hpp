@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace godot {
 
@@ -28,9 +29,16 @@ class Array {
 
 public:
 	Array();
-	// Copies share the list; there is no moving, so a handle never becomes empty.
+	// Copies share the list. A move is free, as godot-cpp's swap is, but shares the list too, so
+	// a handle never becomes empty.
 	Array(const Array &p_from) = default;
+	Array(Array &&p_from) noexcept :
+			_lifetime(std::move(p_from._lifetime)), _p(p_from._p) {}
 	Array &operator=(const Array &p_from) = default;
+	Array &operator=(Array &&p_from) noexcept {
+		_p = p_from._p;
+		return *this;
+	}
 	~Array();
 
 	int64_t size() const;

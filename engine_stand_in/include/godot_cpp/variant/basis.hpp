@@ -3,6 +3,7 @@
 // A 3×3 matrix stored as three rows. Columns are the transformed local axes; the 3-vector
 // constructor takes columns, the 9-number constructor takes rows in order.
 
+#include <godot_cpp/variant/quaternion.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
 namespace godot {
@@ -27,6 +28,15 @@ struct [[nodiscard]] Basis {
 
 	// Rotation about a unit axis by p_angle radians.
 	void set_axis_angle(const Vector3 &p_axis, real_t p_angle);
+
+	// The rotation a quaternion stands for, scaled by 2 / |q|² so that any non-zero quaternion
+	// gives a rotation (a zero one gives NaNs).
+	void set_quaternion(const Quaternion &p_quaternion);
+	// The quaternion of a rotation basis, from its trace or its largest diagonal entry. Nothing
+	// checks that the basis is a rotation (a release build): another basis gives a quaternion of
+	// no meaning (the zero basis gives (0.5, 0, 0, 0)).
+	Quaternion get_quaternion() const;
+	operator Quaternion() const { return get_quaternion(); }
 
 	// Column-wise dot products: tdotx(v) = column 0 · v, and so on.
 	_FORCE_INLINE_ real_t tdotx(const Vector3 &p_v) const {
@@ -88,6 +98,7 @@ struct [[nodiscard]] Basis {
 			} {}
 
 	Basis(const Vector3 &p_axis, real_t p_angle) { set_axis_angle(p_axis, p_angle); }
+	Basis(const Quaternion &p_quaternion) { set_quaternion(p_quaternion); }
 
 	// The three vectors are the columns (the local X, Y and Z axes), not the rows.
 	constexpr Basis(const Vector3 &p_x_axis, const Vector3 &p_y_axis, const Vector3 &p_z_axis) :

@@ -27,9 +27,14 @@ class Dictionary {
 
 public:
 	Dictionary();
-	// Copies share the map; there is no moving, so a handle never becomes empty.
+	// Copies share the map. godot-cpp moves a Dictionary by copying it (one engine call), and
+	// move-assigns it by a free swap; here both share the map, so a handle never becomes empty.
 	Dictionary(const Dictionary &p_from) = default;
 	Dictionary &operator=(const Dictionary &p_from) = default;
+	Dictionary &operator=(Dictionary &&p_from) noexcept {
+		_p = p_from._p;
+		return *this;
+	}
 	~Dictionary();
 
 	int64_t size() const;

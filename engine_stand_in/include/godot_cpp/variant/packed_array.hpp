@@ -97,12 +97,15 @@ public:
 
 	int64_t size() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return int64_t(readable().size()); }
 	bool is_empty() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return readable().empty(); }
-	const T *ptr() const { return readable().data(); }
-	T *ptrw() { return writable().data(); }
-	const T &operator[](int64_t p_index) const { return in_range(p_index) ? readable()[size_t(p_index)] : scratch(); }
-	T &operator[](int64_t p_index) { return in_range(p_index) ? writable()[size_t(p_index)] : scratch(); }
+	// Element access is an engine call each time (packed_*_array_operator_index); reading or
+	// writing through the pointer it answers is free.
+	const T *ptr() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return readable().data(); }
+	T *ptrw() { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return writable().data(); }
+	const T &operator[](int64_t p_index) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return in_range(p_index) ? readable()[size_t(p_index)] : scratch(); }
+	T &operator[](int64_t p_index) { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return in_range(p_index) ? writable()[size_t(p_index)] : scratch(); }
+	// godot-cpp's iterators: begin is ptrw (or ptr), end is that plus size, two calls.
 	const T *begin() const { return ptr(); }
-	const T *end() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return ptr() + readable().size(); }
+	const T *end() const { const T *first = ptr(); return first + size(); }
 
 	int64_t resize(int64_t p_size) {
 		GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
@@ -141,7 +144,7 @@ public:
 	}
 
 	Self duplicate() const {
-		GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
+		GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 		Self copy;
 		if (!is_empty()) {
 			copy.writable() = readable();

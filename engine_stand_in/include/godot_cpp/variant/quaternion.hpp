@@ -12,6 +12,10 @@ struct [[nodiscard]] Quaternion {
 	real_t z = 0.0f;
 	real_t w = 1.0f;
 
+	// (x·x' + y·y') + z·z' + w·w', in that order.
+	constexpr real_t dot(const Quaternion &p_q) const { return x * p_q.x + y * p_q.y + z * p_q.z + w * p_q.w; }
+	constexpr real_t length_squared() const { return dot(*this); }
+
 	constexpr bool operator==(const Quaternion &p_q) const { return x == p_q.x && y == p_q.y && z == p_q.z && w == p_q.w; }
 	constexpr bool operator!=(const Quaternion &p_q) const { return !(*this == p_q); }
 

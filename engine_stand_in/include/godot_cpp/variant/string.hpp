@@ -12,6 +12,7 @@
 
 namespace godot {
 
+class NodePath;
 class StringName;
 
 class String {
@@ -26,13 +27,14 @@ public:
 	String(const char32_t *p_utf32);
 	String(const char32_t *p_utf32, int64_t p_length);
 	String(const StringName &p_name);
+	String(const NodePath &p_path);
 	explicit String(std::u32string p_code_points) :
 			_data(std::move(p_code_points)) {}
 
 	// Decoding constructors. A length of -1 reads up to the first NUL.
 	static String utf8(const char *p_utf8, int64_t p_length = -1);
 	static String utf16(const char16_t *p_utf16, int64_t p_length = -1);
-	static String chr(char32_t p_char) { return String(std::u32string(1, p_char)); }
+	static String chr(char32_t p_char) { GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD); return String(std::u32string(1, p_char)); }
 	static String num(double p_number, int p_decimals = -1);
 	static String num_real(double p_number, bool p_trailing = true);
 	static String num_real(float p_number, bool p_trailing = true);
@@ -48,13 +50,15 @@ public:
 
 	int64_t length() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return int64_t(_data.size()); }
 	bool is_empty() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.empty(); }
-	const char32_t *ptr() const { return _data.c_str(); }
+	// Element access is an engine call each time (string_operator_index); reading or writing
+	// through the pointer it answers is free.
+	const char32_t *ptr() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.c_str(); }
 	const char32_t *get_data() const { return _data.c_str(); }
-	char32_t *ptrw() { return _data.data(); }
+	char32_t *ptrw() { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.data(); }
 	const std::u32string &code_points() const { return _data; }
 
-	const char32_t &operator[](int64_t p_index) const { return _data[size_t(p_index)]; }
-	char32_t &operator[](int64_t p_index) { return _data[size_t(p_index)]; }
+	const char32_t &operator[](int64_t p_index) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data[size_t(p_index)]; }
+	char32_t &operator[](int64_t p_index) { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data[size_t(p_index)]; }
 
 	bool operator==(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data == p_other._data; }
 	bool operator!=(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data != p_other._data; }
@@ -64,11 +68,12 @@ public:
 	bool operator!=(const char32_t *p_utf32) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data != p_utf32; }
 	bool operator<(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data < p_other._data; }
 
-	String operator+(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return String(_data + p_other._data); }
-	String operator+(const char *p_latin1) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return *this + String(p_latin1); }
-	String operator+(char32_t p_char) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return String(_data + p_char); }
+	String operator+(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD); return String(_data + p_other._data); }
+	// godot-cpp makes a String of the text or character, then adds it.
+	String operator+(const char *p_latin1) const { return *this + String(p_latin1); }
+	String operator+(char32_t p_char) const { return *this + chr(p_char); }
 	String &operator+=(const String &p_other);
-	String &operator+=(const char *p_latin1) { return *this += String(p_latin1); }
+	String &operator+=(const char *p_latin1) { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return *this += String(p_latin1); }
 	String &operator+=(char32_t p_char);
 
 	// Searching. Every position is a code-point index; -1 means not found.
@@ -85,7 +90,7 @@ public:
 	String to_upper() const;
 	String to_lower() const;
 	String c_escape() const;
-	String quote(const String &p_quote = "\"") const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return p_quote + *this + p_quote; }
+	String quote(const String &p_quote = "\"") const { GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD); return p_quote + *this + p_quote; }
 
 	int64_t to_int() const;
 	double to_float() const;

@@ -11,6 +11,7 @@
 #include "godot_cpp/variant/callable.hpp"
 #include "godot_cpp/variant/color.hpp"
 #include "godot_cpp/variant/dictionary.hpp"
+#include "godot_cpp/variant/node_path.hpp"
 #include "godot_cpp/variant/packed_byte_array.hpp"
 #include "godot_cpp/variant/packed_color_array.hpp"
 #include "godot_cpp/variant/packed_float32_array.hpp"
@@ -22,10 +23,12 @@
 #include "godot_cpp/variant/packed_vector3_array.hpp"
 #include "godot_cpp/variant/packed_vector4_array.hpp"
 #include "godot_cpp/variant/plane.hpp"
+#include "godot_cpp/variant/projection.hpp"
 #include "godot_cpp/variant/quaternion.hpp"
 #include "godot_cpp/variant/rect2.hpp"
 #include "godot_cpp/variant/rect2i.hpp"
 #include "godot_cpp/variant/rid.hpp"
+#include "godot_cpp/variant/signal.hpp"
 #include "godot_cpp/variant/string.hpp"
 #include "godot_cpp/variant/string_name.hpp"
 #include "godot_cpp/variant/transform2d.hpp"
@@ -36,6 +39,7 @@
 #include "godot_cpp/variant/vector3i.hpp"
 #include "godot_cpp/variant/vector4.hpp"
 #include "godot_cpp/variant/vector4i.hpp"
+#include "stand_in/engine_calls.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -104,7 +108,7 @@ private:
 		int64_t _int;
 		double _float;
 		ObjectData _object;
-		alignas(8) unsigned char _mem[48]; // every other type, constructed in place
+		alignas(8) unsigned char _mem[64]; // every other type, constructed in place
 	} _data{};
 
 	template <typename T>
@@ -117,8 +121,11 @@ private:
 	void hold_object(const Object *p_object);
 
 public:
-	Variant() = default;
-	Variant(std::nullptr_t) {}
+	// Every Variant is made and destroyed through the engine, a nil or an int as much as a String
+	// (godot-cpp's variant_new_nil, from-type constructors and variant_destroy).
+	Variant() { stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME); }
+	Variant(std::nullptr_t) :
+			Variant() {}
 	Variant(const Variant &p_other);
 	Variant(Variant &&p_other) noexcept;
 	Variant &operator=(const Variant &p_other);
@@ -149,6 +156,7 @@ public:
 	Variant(const char32_t *p_utf32);
 	Variant(const String &p_value);
 	Variant(const StringName &p_value);
+	Variant(const NodePath &p_value);
 	Variant(const Vector2 &p_value);
 	Variant(const Vector2i &p_value);
 	Variant(const Vector3 &p_value);
@@ -163,11 +171,13 @@ public:
 	Variant(const godot::AABB &p_value);
 	Variant(const Basis &p_value);
 	Variant(const Transform3D &p_value);
+	Variant(const Projection &p_value);
 	Variant(const Color &p_value);
 	// OBJECT even for null. A RefCounted object is held by a reference until the Variant dies.
 	Variant(const Object *p_object);
 	Variant(const ObjectID &p_id);
 	Variant(const Callable &p_value);
+	Variant(const Signal &p_value);
 	Variant(const godot::RID &p_value);
 	Variant(const Dictionary &p_value);
 	Variant(const Array &p_value);
@@ -182,7 +192,11 @@ public:
 	Variant(const PackedColorArray &p_value);
 	Variant(const PackedVector4Array &p_value);
 
-	Type get_type() const { return type; }
+	// An engine call in godot-cpp (variant_get_type).
+	Type get_type() const {
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT);
+		return type;
+	}
 	static String get_type_name(Type p_type);
 
 	// Conversions follow the engine: numbers and bools convert among themselves, a String is
@@ -200,8 +214,10 @@ public:
 	operator uint8_t() const { return uint8_t(operator int64_t()); }
 	operator double() const;
 	operator float() const { return float(operator double()); }
-	operator String() const { return stringify(); }
+	// One engine call (String's from-Variant constructor); stringify() also constructs its answer.
+	operator String() const;
 	operator StringName() const;
+	operator NodePath() const;
 	operator Vector2() const;
 	operator Vector2i() const;
 	operator Vector3() const;
@@ -211,18 +227,22 @@ public:
 	operator Rect2() const;
 	operator Rect2i() const;
 	operator Transform2D() const;
-	// Only from a Quaternion: a Basis or Transform3D gives the identity here (unlike the engine).
+	// A Basis or a Transform3D's basis as a quaternion (Basis::get_quaternion), a Quaternion as a
+	// Basis (Basis(Quaternion)); a Transform3D also from a Quaternion, a Basis, a Transform2D or a
+	// Projection's upper 3×4, a Projection from those, a NodePath parsed from a String.
 	operator Quaternion() const;
 	operator Plane() const;
 	operator godot::AABB() const;
 	operator Basis() const;
 	operator Transform3D() const;
+	operator Projection() const;
 	operator Color() const;
 	// The held pointer, even when the object was freed: check get_validated_object() first.
 	operator Object *() const;
 	// INT as an id; OBJECT the held object's id, even when it was freed.
 	operator ObjectID() const;
 	operator Callable() const;
+	operator Signal() const;
 	operator godot::RID() const;
 	operator Dictionary() const;
 	// ARRAY shares the list; a packed array converts to a new Array of its elements.

@@ -81,8 +81,8 @@ void Node::remove_child(Node *p_node) {
 }
 
 Node *Node::get_parent() const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
-	return parent;
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
+	return _engine_call.answer(parent);
 }
 
 int32_t Node::get_child_count(bool p_include_internal) const {
@@ -92,13 +92,13 @@ int32_t Node::get_child_count(bool p_include_internal) const {
 }
 
 Node *Node::get_child(int32_t p_idx, bool p_include_internal) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
 	const int32_t count = get_child_count(p_include_internal);
 	if (p_idx < 0) {
 		p_idx += count;
 	}
 	ERR_FAIL_INDEX_V(p_idx, count, nullptr);
-	return children[size_t(p_include_internal ? p_idx : p_idx + internal_front_count)];
+	return _engine_call.answer(children[size_t(p_include_internal ? p_idx : p_idx + internal_front_count)]);
 }
 
 bool Node::is_inside_tree() const {
@@ -107,8 +107,8 @@ bool Node::is_inside_tree() const {
 }
 
 SceneTree *Node::get_tree() const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
-	return tree;
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
+	return _engine_call.answer(tree);
 }
 
 void Node::queue_free() {
@@ -251,8 +251,8 @@ void GeometryInstance3D::set_material_override(const Ref<Material> &p_material) 
 }
 
 Ref<Material> GeometryInstance3D::get_material_override() const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
-	return material_override;
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
+	return _engine_call.answer(material_override);
 }
 
 void GeometryInstance3D::set_custom_aabb(const AABB &p_aabb) {
@@ -273,7 +273,7 @@ void GeometryInstance3D::set_instance_shader_parameter(const StringName &p_name,
 }
 
 Variant GeometryInstance3D::get_instance_shader_parameter(const StringName &p_name) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	return stand_in::internal::find_named_value(instance_shader_parameters, p_name);
 }
 
@@ -287,8 +287,8 @@ void MeshInstance3D::set_mesh(const Ref<Mesh> &p_mesh) {
 }
 
 Ref<Mesh> MeshInstance3D::get_mesh() const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
-	return mesh;
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
+	return _engine_call.answer(mesh);
 }
 
 void MeshInstance3D::set_skin(const Ref<Skin> &p_skin) {
@@ -298,8 +298,8 @@ void MeshInstance3D::set_skin(const Ref<Skin> &p_skin) {
 }
 
 Ref<Skin> MeshInstance3D::get_skin() const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
-	return skin;
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
+	return _engine_call.answer(skin);
 }
 
 // The engine resizes the override list whenever the mesh changes; the stand-in counts the mesh's
@@ -320,25 +320,25 @@ void MeshInstance3D::set_surface_override_material(int32_t p_surface, const Ref<
 }
 
 Ref<Material> MeshInstance3D::get_surface_override_material(int32_t p_surface) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
 	ERR_FAIL_INDEX_V(p_surface, get_surface_override_material_count(), Ref<Material>());
-	return size_t(p_surface) < surface_override_materials.size() ? surface_override_materials[size_t(p_surface)] : Ref<Material>();
+	return _engine_call.answer(size_t(p_surface) < surface_override_materials.size() ? surface_override_materials[size_t(p_surface)] : Ref<Material>());
 }
 
 Ref<Material> MeshInstance3D::get_active_material(int32_t p_surface) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
 	const Ref<Material> override_material = get_material_override();
 	if (override_material.is_valid()) {
-		return override_material;
+		return _engine_call.answer(override_material);
 	}
 	if (mesh.is_null() || mesh->get_surface_count() == 0) {
-		return Ref<Material>();
+		return _engine_call.answer(Ref<Material>());
 	}
 	const Ref<Material> surface_material = get_surface_override_material(p_surface);
 	if (surface_material.is_valid()) {
-		return surface_material;
+		return _engine_call.answer(surface_material);
 	}
-	return mesh->surface_get_material(p_surface);
+	return _engine_call.answer(mesh->surface_get_material(p_surface));
 }
 
 } // namespace godot

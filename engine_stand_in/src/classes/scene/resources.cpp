@@ -51,7 +51,7 @@ void ShaderMaterial::set_shader_parameter(const StringName &p_param, const Varia
 }
 
 Variant ShaderMaterial::get_shader_parameter(const StringName &p_param) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	return stand_in::internal::find_named_value(parameters, p_param);
 }
 
@@ -68,9 +68,9 @@ void Mesh::surface_set_material(int32_t p_surf_idx, const Ref<Material> &p_mater
 }
 
 Ref<Material> Mesh::surface_get_material(int32_t p_surf_idx) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_OBJECT(CLASS_METHOD);
 	ERR_FAIL_INDEX_V(p_surf_idx, get_surface_count(), Ref<Material>());
-	return surface_materials[size_t(p_surf_idx)];
+	return _engine_call.answer(surface_materials[size_t(p_surf_idx)]);
 }
 
 void ArrayMesh::add_surface_from_arrays(Mesh::PrimitiveType p_primitive, const Array &p_arrays) {

@@ -23,7 +23,7 @@ int32_t Skeleton3D::get_bone_count() const {
 }
 
 String Skeleton3D::get_bone_name(int32_t p_bone) const {
-	GODOT_STAND_IN_ENGINE_CALL(CLASS_METHOD);
+	GODOT_STAND_IN_ENGINE_CALL_ANSWERING_VALUE(CLASS_METHOD);
 	ERR_FAIL_INDEX_V(p_bone, get_bone_count(), String());
 	return bones[p_bone].name;
 }
