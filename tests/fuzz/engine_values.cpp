@@ -4,6 +4,7 @@
 #include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/basis.hpp>
+#include <godot_cpp/variant/callable.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/node_path.hpp>
@@ -22,6 +23,7 @@
 #include <godot_cpp/variant/quaternion.hpp>
 #include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/rect2i.hpp>
+#include <godot_cpp/variant/rid.hpp>
 #include <godot_cpp/variant/signal.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/transform2d.hpp>
@@ -93,8 +95,9 @@ String ValueMaker::text() {
 		case 0: {
 			String edge = String::utf8(bytes.pick(EDGE_TEXTS));
 			if (bytes.chance(32)) {
-				edge += char32_t(0); // Windows would end a name here
-				edge += "x";
+				// Windows would end a name at U+0000. The engine's decoders never yield it, but a
+				// String can hold it: the stand-in builds it from code points.
+				edge = String(edge.code_points() + char32_t(0) + U"x");
 			}
 			return edge;
 		}
@@ -125,7 +128,7 @@ Variant ValueMaker::key() {
 // ':' and no U+0000, and the property names are never empty: the engine reports such a text as an
 // invalid path, and a script cannot make one.
 NodePath ValueMaker::node_path_value() {
-	const auto name = [&] { return text().replace(":", "").replace(String::chr(0), ""); };
+	const auto name = [&] { return text().replace(":", "").replace(String(std::u32string(1, char32_t(0))), ""); };
 	String path = bytes.chance(64) ? "/" : "";
 	const size_t names = bytes.below(4);
 	for (size_t i = 0; i < names; i++) {
@@ -144,6 +147,15 @@ Signal ValueMaker::signal_value() {
 	const Variant holder = live_object_or_null();
 	Object *object = holder.get_validated_object();
 	return object != nullptr ? Signal(object, StringName(text())) : Signal();
+}
+
+// A method of a live object of the pool, or the null Callable (the engine refuses to make one
+// of no object or no method).
+Callable ValueMaker::callable_value() {
+	const Variant holder = live_object_or_null();
+	Object *object = holder.get_validated_object();
+	const String method = text();
+	return object != nullptr && !method.is_empty() ? Callable(object, StringName(method)) : Callable();
 }
 
 Variant ValueMaker::live_object_or_null() {
@@ -286,6 +298,10 @@ Variant ValueMaker::of_type(Variant::Type p_type, int p_depth) {
 			return node_path_value();
 		case Variant::SIGNAL:
 			return signal_value();
+		case Variant::CALLABLE:
+			return callable_value();
+		case Variant::RID:
+			return godot::RID(uint64_t(integer()));
 		case Variant::COLOR:
 			return color();
 		case Variant::OBJECT:

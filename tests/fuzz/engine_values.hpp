@@ -49,6 +49,7 @@ private:
 	godot::Variant key();
 	godot::NodePath node_path_value();
 	godot::Signal signal_value();
+	godot::Callable callable_value();
 
 	ByteSource &bytes;
 	ObjectPool &pool;

@@ -2,13 +2,10 @@
 #include <stand_in/engine_calls.hpp>
 
 #include "godot_cpp/variant/string_name.hpp"
-#include "stand_in/engine_log.hpp"
 
 namespace godot {
 
 namespace {
-
-constexpr char32_t REPLACEMENT_CHAR = 0xfffd;
 
 template <typename T>
 int64_t measure(const T *p_text) {
@@ -21,68 +18,6 @@ int64_t measure(const T *p_text) {
 	return length;
 }
 
-bool is_surrogate(char32_t p_char) { return (p_char & 0xfffff800) == 0xd800; }
-
-void report_invalid_encoding(const char *p_encoding) {
-	stand_in::print_engine_message(std::string("Unicode parsing error, some characters were replaced with \xEF\xBF\xBD (U+FFFD): Invalid ") + p_encoding + " input.", false);
-}
-
-// One UTF-8 sequence starting at p_bytes[i]; answers the code point, or REPLACEMENT_CHAR for a
-// malformed, overlong or out-of-range sequence (consuming one byte so decoding can resync).
-char32_t decode_utf8_at(const unsigned char *p_bytes, int64_t p_length, int64_t &i) {
-	const unsigned char lead = p_bytes[i++];
-	if (lead < 0x80) {
-		return lead;
-	}
-	int continuation;
-	char32_t code;
-	char32_t minimum;
-	if ((lead & 0xe0) == 0xc0) {
-		continuation = 1, code = lead & 0x1f, minimum = 0x80;
-	} else if ((lead & 0xf0) == 0xe0) {
-		continuation = 2, code = lead & 0x0f, minimum = 0x800;
-	} else if ((lead & 0xf8) == 0xf0) {
-		continuation = 3, code = lead & 0x07, minimum = 0x10000;
-	} else {
-		return REPLACEMENT_CHAR;
-	}
-	if (i + continuation > p_length) {
-		return REPLACEMENT_CHAR;
-	}
-	for (int k = 0; k < continuation; k++) {
-		if ((p_bytes[i + k] & 0xc0) != 0x80) {
-			return REPLACEMENT_CHAR;
-		}
-		code = (code << 6) | (p_bytes[i + k] & 0x3f);
-	}
-	if (code < minimum || code > 0x10ffff || is_surrogate(code)) {
-		return REPLACEMENT_CHAR;
-	}
-	i += continuation;
-	return code;
-}
-
-void append_utf8(std::string &r_bytes, char32_t p_char) {
-	if (p_char > 0x10ffff || is_surrogate(p_char)) {
-		p_char = REPLACEMENT_CHAR;
-	}
-	if (p_char < 0x80) {
-		r_bytes += char(p_char);
-	} else if (p_char < 0x800) {
-		r_bytes += char(0xc0 | (p_char >> 6));
-		r_bytes += char(0x80 | (p_char & 0x3f));
-	} else if (p_char < 0x10000) {
-		r_bytes += char(0xe0 | (p_char >> 12));
-		r_bytes += char(0x80 | ((p_char >> 6) & 0x3f));
-		r_bytes += char(0x80 | (p_char & 0x3f));
-	} else {
-		r_bytes += char(0xf0 | (p_char >> 18));
-		r_bytes += char(0x80 | ((p_char >> 12) & 0x3f));
-		r_bytes += char(0x80 | ((p_char >> 6) & 0x3f));
-		r_bytes += char(0x80 | (p_char & 0x3f));
-	}
-}
-
 } // namespace
 
 String::String(const char *p_latin1) {
@@ -93,132 +28,9 @@ String::String(const char *p_latin1) {
 	}
 }
 
-String::String(const wchar_t *p_wide) {
-	const stand_in::crossing::EngineSide engine_side;
-	if constexpr (sizeof(wchar_t) == 2) {
-		*this = utf16(reinterpret_cast<const char16_t *>(p_wide));
-	} else {
-		*this = String(reinterpret_cast<const char32_t *>(p_wide));
-	}
-}
-
-String::String(const char16_t *p_utf16) {
-	const stand_in::crossing::EngineSide engine_side;
-	*this = utf16(p_utf16);
-}
-
-String::String(const char32_t *p_utf32) :
-		_data(p_utf32 ? p_utf32 : U"") {}
-
-String::String(const char32_t *p_utf32, int64_t p_length) :
-		_data(p_utf32, size_t(p_length)) {}
-
 String::String(const StringName &p_name) :
 		String(p_name.text()) {}
 
-String String::utf8(const char *p_utf8, int64_t p_length) {
-	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
-	if (p_length < 0) {
-		p_length = measure(p_utf8);
-	}
-	const unsigned char *bytes = reinterpret_cast<const unsigned char *>(p_utf8);
-	std::u32string decoded;
-	decoded.reserve(size_t(p_length));
-	bool valid = true;
-	for (int64_t i = 0; i < p_length;) {
-		const char32_t code = decode_utf8_at(bytes, p_length, i);
-		valid = valid && code != REPLACEMENT_CHAR;
-		decoded += code;
-	}
-	if (!valid) {
-		report_invalid_encoding("UTF-8");
-	}
-	return String(std::move(decoded));
-}
-
-String String::utf16(const char16_t *p_utf16, int64_t p_length) {
-	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
-	if (p_length < 0) {
-		p_length = measure(p_utf16);
-	}
-	std::u32string decoded;
-	decoded.reserve(size_t(p_length));
-	bool valid = true;
-	for (int64_t i = 0; i < p_length; i++) {
-		const char32_t unit = p_utf16[i];
-		const bool high = (unit & 0xfc00) == 0xd800;
-		if (high && i + 1 < p_length && (p_utf16[i + 1] & 0xfc00) == 0xdc00) {
-			decoded += 0x10000 + ((unit - 0xd800) << 10) + (char32_t(p_utf16[i + 1]) - 0xdc00);
-			i++;
-		} else if (is_surrogate(unit)) {
-			decoded += REPLACEMENT_CHAR;
-			valid = false;
-		} else {
-			decoded += unit;
-		}
-	}
-	if (!valid) {
-		report_invalid_encoding("UTF-16");
-	}
-	return String(std::move(decoded));
-}
-
-CharString String::utf8() const {
-	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
-	std::string bytes;
-	bytes.reserve(_data.size());
-	for (char32_t c : _data) {
-		append_utf8(bytes, c);
-	}
-	return CharString(std::move(bytes));
-}
-
-CharString String::ascii() const {
-	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
-	std::string bytes;
-	bytes.reserve(_data.size());
-	for (char32_t c : _data) {
-		bytes += c < 0x80 ? char(c) : '?';
-	}
-	return CharString(std::move(bytes));
-}
-
-Char16String String::utf16() const {
-	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
-	std::u16string units;
-	units.reserve(_data.size());
-	for (char32_t c : _data) {
-		if (c > 0x10ffff || is_surrogate(c)) {
-			c = REPLACEMENT_CHAR;
-		}
-		if (c < 0x10000) {
-			units += char16_t(c);
-		} else {
-			units += char16_t(0xd800 + ((c - 0x10000) >> 10));
-			units += char16_t(0xdc00 + ((c - 0x10000) & 0x3ff));
-		}
-	}
-	return Char16String(std::move(units));
-}
-
-Char32String String::utf32() const {
-	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
-	return Char32String(_data);
-}
-
-CharWideString String::wide_string() const {
-	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
-	std::wstring units;
-	if constexpr (sizeof(wchar_t) == 2) {
-		const Char16String narrow = utf16();
-		units.assign(narrow.get_data(), narrow.get_data() + narrow.length());
-	} else {
-		units.assign(_data.begin(), _data.end());
-	}
-	return CharWideString(std::move(units));
-}
-
-// godot-cpp compares with a String made of the text (made and freed: two lifetime calls).
 bool String::operator==(const char *p_latin1) const {
 	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME, 2);
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
@@ -237,12 +49,6 @@ bool String::operator==(const char *p_latin1) const {
 String &String::operator+=(const String &p_other) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	_data += p_other._data;
-	return *this;
-}
-
-String &String::operator+=(char32_t p_char) {
-	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	_data += p_char;
 	return *this;
 }
 

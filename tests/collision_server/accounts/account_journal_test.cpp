@@ -128,7 +128,7 @@ TEST_F(accounts_journal, DirectoryChecks) {
 	folder.make_folder("accounts/sub");
 	const std::string base = utf8(folder.text());
 	const std::string forward = forward_slashes(base);
-	const String with_code_zero = directory + String::chr(0);
+	const String with_code_zero = directory + String(std::u32string(1, char32_t(0)));
 	// A folder that passes the check holds no journal yet, so opening it answers this.
 	const char *passes = R"({"ok": false, "reason": "account_policy_missing"})";
 	const struct {

@@ -133,7 +133,7 @@ TEST_F(accounts_checkpoint_lease, HeldFileStaysReadableToReadersThatShareWriting
 }
 
 TEST_F(accounts_checkpoint_lease, RefusedPathsCreateNothing) {
-	const String with_code_zero = folder.text("checkpoint") + String::chr(0) + String(".lock");
+	const String with_code_zero = folder.text("checkpoint") + String(std::u32string(1, char32_t(0))) + String(".lock");
 	// The engine calls the last three absolute, but they can never name a Windows file.
 	const String rooted = String::utf8((forward_slashes(utf8(folder.text())).substr(2) + "/checkpoint.lock").c_str());
 	const String refused[] = { "", "checkpoint.lock", "locks/checkpoint.lock", "C:checkpoint.lock", with_code_zero,

@@ -76,8 +76,17 @@ TEST(accounts_extended_length_path, SimplifiesBeforePrefixing) {
 	}
 }
 
+// A path with an unpaired surrogate (Windows names may hold one; the engine reads them from
+// UTF-16 as they are) names that very file: the unit goes through unchanged.
+TEST(accounts_extended_length_path, KeepsAnUnpairedSurrogate) {
+	const String path = String::utf16(u"C:/spiel/\xDC00/x.lock");
+	EXPECT_EQ(to_extended_length_path(path), std::u16string(u"\\\\?\\C:\\spiel\\\xDC00\\x.lock"));
+}
+
+// U+0000 inside a String: the engine's decoders never yield it (String::chr(0) gives U+FFFD), but
+// a String can hold it.
 String with_code_zero(const char *p_before, const char *p_after) {
-	return String(p_before) + String::chr(0) + String(p_after);
+	return String(p_before) + String(std::u32string(1, char32_t(0))) + String(p_after);
 }
 
 TEST(accounts_path_checks, LockPathMustBeAbsoluteWithoutCodeZero) {

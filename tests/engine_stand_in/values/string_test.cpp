@@ -56,26 +56,18 @@ TEST_F(StringTest, WideTextIsUtf16OnWindowsAndUtf32Elsewhere) {
 	EXPECT_EQ(String(wide.get_data()), s);
 }
 
-TEST_F(StringTest, EmbeddedNulIsKeptAndCounted) {
-	const String s = String::utf8("ab\0c", 4);
+// Decoding never yields U+0000, but a String can hold it (godot-cpp writes through ptrw()):
+// length, searching and the encoders count it like any other code point.
+TEST_F(StringTest, CodePointZeroHeldInAStringIsCounted) {
+	const String s(std::u32string(U"ab") + char32_t(0) + U"c");
 	ASSERT_EQ(s.length(), 4);
 	EXPECT_EQ(s[2], char32_t(0));
 	EXPECT_EQ(s.utf8().length(), 4);
 	EXPECT_EQ(s.utf16().length(), 4);
 	EXPECT_NE(s, String("abc"));
 	EXPECT_EQ(s.find_char(0), 2);
-
-	String built = "x";
-	built += char32_t(0);
-	EXPECT_EQ(built.length(), 2);
-}
-
-TEST_F(StringTest, InvalidUtf8BecomesReplacementCharacterWithOneError) {
-	const String s = String::utf8("a\xFF\xC3");
-	ASSERT_EQ(s.length(), 3);
-	EXPECT_EQ(s[1], char32_t(0xFFFD));
-	EXPECT_EQ(s[2], char32_t(0xFFFD));
-	EXPECT_EQ(stand_in::engine_message_count(), 1u);
+	EXPECT_EQ((s + String("d")).length(), 5);
+	EXPECT_EQ(stand_in::engine_message_count(), 0u);
 }
 
 TEST_F(StringTest, SearchingAndSlicing) {

@@ -131,6 +131,31 @@ TEST(VariantObjectTest, OnlyAnObjectValidates) {
 	memdelete(object);
 }
 
+// The engine refuses a Callable of no object or of no method: its error, and the null Callable.
+TEST(VariantObjectTest, CallableOfNoObjectOrNoMethodIsAnError) {
+	Object *target = memnew(Object);
+	struct Case {
+		Object *object;
+		const char *method;
+		const char *error;
+	};
+	const Case cases[] = {
+		{ nullptr, "on_event", "Object argument to Callable constructor must be non-null." },
+		{ target, "", "Method argument to Callable constructor must be a non-empty string." },
+		{ nullptr, "", "Method argument to Callable constructor must be a non-empty string." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.error);
+		stand_in::clear_engine_messages();
+		const Callable refused(c.object, c.method);
+		EXPECT_TRUE(refused.is_null());
+		EXPECT_EQ(refused, Callable());
+		ASSERT_EQ(stand_in::engine_message_count(), 1u);
+		EXPECT_NE(stand_in::engine_messages()[0].text.find(c.error), std::string::npos);
+	}
+	memdelete(target);
+}
+
 TEST(VariantObjectTest, CallableAndRidValues) {
 	Object *target = memnew(Object);
 	const Variant callable = Callable(target, "on_event");

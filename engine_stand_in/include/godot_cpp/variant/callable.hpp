@@ -19,6 +19,7 @@ class Callable {
 
 public:
 	Callable() = default;
+	// A null object or an empty method is the engine's error, and gives the null Callable.
 	Callable(Object *p_object, const StringName &p_method);
 
 	// The target if it is still alive, else null.

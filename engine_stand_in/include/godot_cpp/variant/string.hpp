@@ -25,16 +25,18 @@ public:
 	String(const wchar_t *p_wide);
 	String(const char16_t *p_utf16);
 	String(const char32_t *p_utf32);
-	String(const char32_t *p_utf32, int64_t p_length);
 	String(const StringName &p_name);
 	String(const NodePath &p_path);
+	// The stand-in's own: code points taken as they are, U+0000 and surrogates included, as a
+	// write through ptrw() would leave them.
 	explicit String(std::u32string p_code_points) :
 			_data(std::move(p_code_points)) {}
 
-	// Decoding constructors. A length of -1 reads up to the first NUL.
+	// Decoding constructors. They stop at the first NUL, whatever the length; -1 measures it.
+	// UTF-8 and UTF-16 skip a BOM at the start.
 	static String utf8(const char *p_utf8, int64_t p_length = -1);
 	static String utf16(const char16_t *p_utf16, int64_t p_length = -1);
-	static String chr(char32_t p_char) { GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD); return String(std::u32string(1, p_char)); }
+	static String chr(char32_t p_char);
 	static String num(double p_number, int p_decimals = -1);
 	static String num_real(double p_number, bool p_trailing = true);
 	static String num_real(float p_number, bool p_trailing = true);
