@@ -1,5 +1,5 @@
-// Instruction counts per face of the ray and sphere queries, and per call of a bound ray that
-// hits, for callgrind: only the query loops are instrumented.
+// Instruction counts per face of the ray and sphere queries, and per call of a bound ray or sphere
+// that hits, for callgrind: only the query loops are instrumented.
 //
 //   valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=/dev/null
 //       ./kernel_face_query_instructions KIND
