@@ -6,6 +6,10 @@
 #include "script_arrays.hpp"
 #include "test_faces.hpp"
 
+#include "kernel/hit_result.hpp"
+
+#include <stand_in/engine_calls.hpp>
+
 #include <test_host/bound_methods.hpp>
 #include <test_host/engine.hpp>
 #include <test_host/engine_log.hpp>
@@ -197,6 +201,17 @@ TEST_F(kernel_bound, ray_answers_the_hit_dictionary_in_key_order) {
 	EXPECT_EQ(hit.get("color", Variant()), Variant(Color(0.25f, 0.5f, 0.75f, 1.0f)));
 	EXPECT_EQ(Engine::call(kernel, "ray_blocked", ABOVE, BELOW, array_of({ 0 })), Variant(true));
 	EXPECT_TRUE(log.empty());
+}
+
+// With the library loaded, a hit builds no key: making its Dictionary costs the Dictionary itself
+// and, for each key, at most making the value, storing it and freeing the emptied temporary.
+TEST_F(kernel_bound, a_hit_dictionary_is_built_from_keys_made_at_load) {
+	const CollisionFace face = kernel_test::floor_face(0.0f, 7);
+	const godot::stand_in::EngineCallMeter meter;
+	const Dictionary hit = ostrel::kernel::make_hit_result(face, 0, { 0, 0, 0 }, { 0, 1, 0 }, 5.0);
+	const uint64_t calls = meter.elapsed().total();
+	ASSERT_EQ(hit.size(), 6);
+	EXPECT_LE(calls, 1u + 3u * 6u);
 }
 
 // Index elements are read with the engine's Variant-to-integer conversion; what is not a face
