@@ -208,10 +208,12 @@ public:
 	SphereSweep(Float3 p_start, Float3 p_end, double p_radius) :
 			start(lanes_of(p_start)), end(lanes_of(p_end)), spread_start(p_start), r(p_radius), rf(static_cast<float>(p_radius)), box(swept_box(p_start, p_end, rf)) {}
 
-	void test_face(int64_t p_index, const CollisionFace &p_face) {
-		if (!box.overlaps(p_face)) {
-			return;
-		}
+	// The box test, run in the loop over the faces; most faces end there.
+	bool box_overlaps(const CollisionFace &p_face) const { return box.overlaps(p_face); }
+
+	// The rest of the face's tests, once its box overlaps the sweep's. Kept out of the loop, so that
+	// the loop keeps its values in registers for the faces the box test rejects.
+	[[gnu::noinline]] void test_face(int64_t p_index, const CollisionFace &p_face) {
 		const Float3Lanes a = load_lanes_followed(p_face.a);
 		const Float3Lanes n = load_lanes_followed(p_face.normal);
 		const __m128d offsets = plane_offsets(a, n);
@@ -344,7 +346,9 @@ SphereHit sweep_sphere(const FaceTable &p_faces, Float3 p_start, Float3 p_end, d
 	}
 	SphereSweep sweep(p_start, p_end, p_radius);
 	visit_listed_faces(p_faces, p_indices, [&](int64_t p_index, const CollisionFace &p_face) {
-		sweep.test_face(p_index, p_face);
+		if (sweep.box_overlaps(p_face)) {
+			sweep.test_face(p_index, p_face);
+		}
 		return true;
 	});
 	return sweep.result();

@@ -5,9 +5,10 @@
 //       ./kernel_face_query_instructions KIND
 //
 // prints the number of faces tested (or bound calls made); callgrind's "Collected" total divided
-// by it is the figure. KIND is one of box_rejected, ray_hit, sphere_interior, sphere_edge,
-// bound_ray_hit, bound_sphere_hit. 64 different queries cycle, so that no single path is favoured.
-// The bound kinds also print the engine calls and the heap allocations of one call.
+// by it is the figure. KIND is one of box_rejected (a ray), sphere_box_rejected, ray_hit,
+// sphere_interior, sphere_edge, bound_ray_hit, bound_sphere_hit. 64 different queries cycle, so
+// that no single path is favoured. The bound kinds also print the engine calls and the heap
+// allocations of one call.
 
 #include "face_dictionaries.hpp"
 #include "face_query_scenes.hpp"
@@ -74,7 +75,7 @@ Float3 shifted(Float3 p_point, int p_query) {
 }
 
 std::vector<CollisionFace> faces_of(const char *p_kind) {
-	if (std::strcmp(p_kind, "box_rejected") == 0) {
+	if (std::strcmp(p_kind, "box_rejected") == 0 || std::strcmp(p_kind, "sphere_box_rejected") == 0) {
 		return kernel_benchmark::faces_away_from_the_query(FACES);
 	}
 	if (std::strcmp(p_kind, "sphere_edge") == 0) {
@@ -101,23 +102,34 @@ Segment segment_of(const char *p_kind) {
 	return { { 0.0f, 3.0f, 0.0f }, { 0.0f, -3.0f, 0.0f }, 0.5 };
 }
 
+// The 64 queries, ROUNDS times over, counting those that found a face. Each kind of query gets a
+// function of its own, so that the code of one does not change how the other is compiled.
+template <typename Query>
+[[gnu::noinline]] int64_t run_queries(Query p_query) {
+	int64_t found = 0;
+	CALLGRIND_START_INSTRUMENTATION;
+	for (int round = 0; round < ROUNDS; round++) {
+		for (int q = 0; q < QUERIES; q++) {
+			found += p_query(q);
+		}
+	}
+	CALLGRIND_STOP_INSTRUMENTATION;
+	return found;
+}
+
 int64_t plain_queries(const char *p_kind) {
 	const FaceTable table = kernel_test::make_table(faces_of(p_kind));
 	std::vector<int64_t> indices(FACES);
 	std::iota(indices.begin(), indices.end(), 0);
 	const std::span<const int64_t> listed(indices);
 	const Segment segment = segment_of(p_kind);
-	const bool sphere = std::strncmp(p_kind, "sphere", 6) == 0;
-	int64_t found = 0;
-	CALLGRIND_START_INSTRUMENTATION;
-	for (int round = 0; round < ROUNDS; round++) {
-		for (int q = 0; q < QUERIES; q++) {
-			const Float3 start = shifted(segment.start, q);
-			const Float3 end = shifted(segment.end, q);
-			found += sphere ? sweep_sphere(table, start, end, segment.radius, listed).found() : cast_ray(table, start, end, listed).found();
-		}
-	}
-	CALLGRIND_STOP_INSTRUMENTATION;
+	auto sphere = [&](int p_query) {
+		return sweep_sphere(table, shifted(segment.start, p_query), shifted(segment.end, p_query), segment.radius, listed).found();
+	};
+	auto ray = [&](int p_query) {
+		return cast_ray(table, shifted(segment.start, p_query), shifted(segment.end, p_query), listed).found();
+	};
+	const int64_t found = std::strncmp(p_kind, "sphere", 6) == 0 ? run_queries(sphere) : run_queries(ray);
 	std::fprintf(stderr, "found %lld\n", static_cast<long long>(found));
 	return FACES * QUERIES * ROUNDS;
 }
@@ -157,7 +169,7 @@ int64_t bound_hits(bool p_sphere) {
 
 int main(int p_argc, char **p_argv) {
 	if (p_argc != 2) {
-		std::fprintf(stderr, "usage: %s box_rejected|ray_hit|sphere_interior|sphere_edge|bound_ray_hit|bound_sphere_hit\n", p_argv[0]);
+		std::fprintf(stderr, "usage: %s box_rejected|sphere_box_rejected|ray_hit|sphere_interior|sphere_edge|bound_ray_hit|bound_sphere_hit\n", p_argv[0]);
 		return 2;
 	}
 	const bool bound_ray = std::strcmp(p_argv[1], "bound_ray_hit") == 0;

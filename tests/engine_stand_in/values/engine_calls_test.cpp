@@ -178,6 +178,10 @@ TEST(StandInEngineCalls, CountsObjectsMethodsAndCasts) {
 	EXPECT_EQ(calls_of([&] { (void)Object::cast_to<Node>(static_cast<Object *>(nullptr)); }).total(), 0u);
 	// Freeing a node is one call, however much the engine does to free it.
 	EXPECT_EQ(calls_of([&] { memdelete(node); }).total(), 1u);
+	// Ref(const Variant &): `Object *object = p_variant;` (conversion, binding), cast_to, reference;
+	// the Ref's end unreferences.
+	const Variant counted_value(Ref<RefCounted>(memnew(RefCounted)));
+	EXPECT_EQ(calls_of([&] { Ref<RefCounted> r = counted_value; }), (EngineCalls{ 2, 1, 0, 3, 1 }));
 	// Making a RefCounted and dropping its Ref: construct, first reference, unreference, destroy.
 	EXPECT_EQ(calls_of([] { Ref<RefCounted> r = memnew(RefCounted); }).class_method, 4u);
 }

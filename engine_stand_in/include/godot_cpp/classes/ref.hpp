@@ -46,13 +46,31 @@ class Ref {
 		return reinterpret_cast<RefCounted *>(const_cast<std::remove_const_t<T> *>(p_object));
 	}
 
+	// The object a Variant holds, as godot-cpp reads it (`Object *object = p_variant;`: a
+	// conversion and, for an object, its instance binding). The stand-in also takes a freed object
+	// as null, on the engine's side.
+	static Object *object_of(const Variant &p_variant) {
+		Object *object = nullptr;
+		{
+			const stand_in::crossing::EngineSide engine_side;
+			object = p_variant.get_validated_object();
+		}
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT);
+		if (object != nullptr) {
+			stand_in::crossing::count_engine_call(stand_in::EngineCallKind::CLASS_METHOD);
+		}
+		return object;
+	}
+
 	// Takes over an object that the caller obtained a reference for (a Variant's reference()).
 	void adopt_from_variant(const Variant &p_variant) {
-		Object *object = p_variant.get_validated_object();
-		if (object == nullptr) {
+		adopt(object_of(p_variant));
+	}
+	void adopt(Object *p_object) {
+		if (p_object == nullptr) {
 			return;
 		}
-		T *r = Object::cast_to<T>(object);
+		T *r = Object::cast_to<T>(p_object);
 		if (r != nullptr && as_ref_counted(r)->reference()) {
 			reference = r;
 		}
@@ -95,12 +113,12 @@ public:
 	}
 
 	void operator=(const Variant &p_variant) {
-		Object *object = p_variant.get_validated_object();
+		Object *object = object_of(p_variant);
 		if (object == reference) {
 			return;
 		}
 		unref();
-		adopt_from_variant(p_variant);
+		adopt(object);
 	}
 
 	template <typename T_Other>
