@@ -22,9 +22,9 @@ int64_t measure(const T *p_text) {
 
 String::String(const char *p_latin1) {
 	const int64_t length = measure(p_latin1);
-	_data.resize(size_t(length));
+	char32_t *code_points = _data.resize(size_t(length));
 	for (int64_t i = 0; i < length; i++) {
-		_data[size_t(i)] = char32_t(static_cast<unsigned char>(p_latin1[i]));
+		code_points[i] = char32_t(static_cast<unsigned char>(p_latin1[i]));
 	}
 }
 
@@ -39,7 +39,7 @@ bool String::operator==(const char *p_latin1) const {
 		return false;
 	}
 	for (int64_t i = 0; i < length; i++) {
-		if (_data[size_t(i)] != char32_t(static_cast<unsigned char>(p_latin1[i]))) {
+		if (get_data()[i] != char32_t(static_cast<unsigned char>(p_latin1[i]))) {
 			return false;
 		}
 	}
@@ -48,7 +48,7 @@ bool String::operator==(const char *p_latin1) const {
 
 String &String::operator+=(const String &p_other) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	_data += p_other._data;
+	_data.append(p_other._data.view());
 	return *this;
 }
 
@@ -57,8 +57,8 @@ int64_t String::find(const String &p_what, int64_t p_from) const {
 	if (p_from < 0 || p_what.is_empty() || p_from >= length()) {
 		return -1;
 	}
-	const size_t at = _data.find(p_what._data, size_t(p_from));
-	return at == std::u32string::npos ? -1 : int64_t(at);
+	const size_t at = _data.view().find(p_what._data.view(), size_t(p_from));
+	return at == std::u32string_view::npos ? -1 : int64_t(at);
 }
 
 int64_t String::find_char(char32_t p_char, int64_t p_from) const {
@@ -66,8 +66,8 @@ int64_t String::find_char(char32_t p_char, int64_t p_from) const {
 	if (p_from < 0 || p_from >= length()) {
 		return -1;
 	}
-	const size_t at = _data.find(p_char, size_t(p_from));
-	return at == std::u32string::npos ? -1 : int64_t(at);
+	const size_t at = _data.view().find(p_char, size_t(p_from));
+	return at == std::u32string_view::npos ? -1 : int64_t(at);
 }
 
 // A negative p_from, or one past the last possible start, searches from the last possible start.
@@ -78,8 +78,8 @@ int64_t String::rfind(const String &p_what, int64_t p_from) const {
 		return -1;
 	}
 	const int64_t start = (p_from < 0 || p_from > last_start) ? last_start : p_from;
-	const size_t at = _data.rfind(p_what._data, size_t(start));
-	return at == std::u32string::npos ? -1 : int64_t(at);
+	const size_t at = _data.view().rfind(p_what._data.view(), size_t(start));
+	return at == std::u32string_view::npos ? -1 : int64_t(at);
 }
 
 int64_t String::rfind_char(char32_t p_char, int64_t p_from) const {
@@ -89,13 +89,12 @@ int64_t String::rfind_char(char32_t p_char, int64_t p_from) const {
 
 bool String::begins_with(const String &p_prefix) const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	return p_prefix._data.size() <= _data.size() && _data.compare(0, p_prefix._data.size(), p_prefix._data) == 0;
+	return _data.view().starts_with(p_prefix._data.view());
 }
 
 bool String::ends_with(const String &p_suffix) const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	return p_suffix._data.size() <= _data.size() &&
-			_data.compare(_data.size() - p_suffix._data.size(), p_suffix._data.size(), p_suffix._data) == 0;
+	return _data.view().ends_with(p_suffix._data.view());
 }
 
 String String::substr(int64_t p_from, int64_t p_length) const {
@@ -106,7 +105,7 @@ String String::substr(int64_t p_from, int64_t p_length) const {
 	if (p_from < 0 || p_from >= length() || p_length <= 0) {
 		return String();
 	}
-	return String(_data.substr(size_t(p_from), size_t(p_length)));
+	return String(_data.view().substr(size_t(p_from), size_t(p_length)));
 }
 
 String String::replace(const String &p_what, const String &p_with) const {
@@ -114,14 +113,16 @@ String String::replace(const String &p_what, const String &p_with) const {
 	if (p_what.is_empty()) {
 		return *this;
 	}
+	const std::u32string_view text = _data.view();
+	const std::u32string_view what = p_what._data.view();
 	std::u32string result;
 	size_t from = 0;
-	for (size_t at = _data.find(p_what._data); at != std::u32string::npos; at = _data.find(p_what._data, from)) {
-		result.append(_data, from, at - from);
-		result += p_with._data;
-		from = at + p_what._data.size();
+	for (size_t at = text.find(what); at != std::u32string_view::npos; at = text.find(what, from)) {
+		result.append(text, from, at - from);
+		result += p_with._data.view();
+		from = at + what.size();
 	}
-	result.append(_data, from, std::u32string::npos);
+	result.append(text, from, std::u32string_view::npos);
 	return String(std::move(result));
 }
 
@@ -140,7 +141,7 @@ String String::c_escape() const {
 uint32_t String::hash() const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	uint32_t hash = 5381;
-	for (char32_t c : _data) {
+	for (char32_t c : _data.view()) {
 		hash = ((hash << 5) + hash) + uint32_t(c);
 	}
 	return hash;

@@ -86,8 +86,9 @@ char32_t map_case(const CaseRange (&p_ranges)[N], char32_t p_char) {
 String String::to_upper() const {
 	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	String result = *this;
-	for (char32_t &c : result._data) {
-		c = map_case(UPPER_RANGES, c);
+	char32_t *code_points = result._data.write();
+	for (size_t i = 0; i < result._data.size(); i++) {
+		code_points[i] = map_case(UPPER_RANGES, code_points[i]);
 	}
 	return result;
 }
@@ -95,8 +96,9 @@ String String::to_upper() const {
 String String::to_lower() const {
 	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
 	String result = *this;
-	for (char32_t &c : result._data) {
-		c = map_case(LOWER_RANGES, c);
+	char32_t *code_points = result._data.write();
+	for (size_t i = 0; i < result._data.size(); i++) {
+		code_points[i] = map_case(LOWER_RANGES, code_points[i]);
 	}
 	return result;
 }

@@ -225,20 +225,22 @@ String::String(const char32_t *p_utf32) {
 		return;
 	}
 	const int64_t length = int64_t(std::char_traits<char32_t>::length(p_utf32));
-	_data.resize(size_t(length));
+	char32_t *code_points = _data.resize(size_t(length));
 	for (int64_t i = 0; i < length; i++) {
-		_data[size_t(i)] = checked_code_point(p_utf32[i]);
+		code_points[i] = checked_code_point(p_utf32[i]);
 	}
 }
 
 String String::chr(char32_t p_char) {
 	GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD);
-	return String(std::u32string(1, checked_code_point(p_char)));
+	const char32_t code_point = checked_code_point(p_char);
+	return String(std::u32string_view(&code_point, 1));
 }
 
 String &String::operator+=(char32_t p_char) {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
-	_data += checked_code_point(p_char);
+	const char32_t code_point = checked_code_point(p_char);
+	_data.append(std::u32string_view(&code_point, 1));
 	return *this;
 }
 
@@ -315,7 +317,7 @@ CharString String::utf8() const {
 	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::string bytes;
 	bytes.reserve(_data.size());
-	for (const char32_t c : _data) {
+	for (const char32_t c : _data.view()) {
 		if (c > 0x7fffffff) {
 			stop_on_engine_hazard(joined("heap overflow: String::utf8() of code point ", hex(c),
 					", which the engine sizes as one byte and writes as three"));
@@ -333,7 +335,7 @@ CharString String::ascii() const {
 	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::string bytes;
 	bytes.reserve(_data.size());
-	for (const char32_t c : _data) {
+	for (const char32_t c : _data.view()) {
 		if (c > 0xff) {
 			report_unicode(joined("Invalid unicode codepoint (", hex(c), "), cannot represent as ASCII/Latin-1"), Loss::NONE);
 		}
@@ -346,7 +348,7 @@ Char16String String::utf16() const {
 	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
 	std::u16string units;
 	units.reserve(_data.size());
-	for (const char32_t c : _data) {
+	for (const char32_t c : _data.view()) {
 		if (c > 0x10ffff) {
 			stop_on_engine_hazard(joined("heap overflow: String::utf16() of code point ", hex(c),
 					", which the engine sizes as one unit and writes as two"));
@@ -366,7 +368,7 @@ Char16String String::utf16() const {
 
 Char32String String::utf32() const {
 	const stand_in::crossing::EngineCall call(stand_in::EngineCallKind::BUILTIN_METHOD, 2); // the length, then the text
-	return Char32String(_data);
+	return Char32String(std::u32string(_data.view()));
 }
 
 CharWideString String::wide_string() const {
@@ -376,7 +378,7 @@ CharWideString String::wide_string() const {
 		const Char16String narrow = utf16();
 		units.assign(narrow.get_data(), narrow.get_data() + narrow.length());
 	} else {
-		units.assign(_data.begin(), _data.end());
+		units.assign(_data.view().begin(), _data.view().end());
 	}
 	return CharWideString(std::move(units));
 }

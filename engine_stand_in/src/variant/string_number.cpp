@@ -52,7 +52,7 @@ int64_t String::to_int() const {
 	uint64_t magnitude = 0;
 	bool positive = true;
 	for (int64_t i = 0; i < end; i++) {
-		const char32_t c = _data[size_t(i)];
+		const char32_t c = get_data()[i];
 		if (is_digit(c)) {
 			const uint64_t limit = positive ? uint64_t(INT64_MAX) : uint64_t(INT64_MAX) + 1;
 			const uint64_t digit = c - '0';

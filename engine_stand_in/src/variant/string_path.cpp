@@ -67,9 +67,9 @@ std::vector<String> split_nonempty(const String &p_path) {
 bool String::is_absolute_path() const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	if (length() > 1) {
-		return is_separator(_data[0]) || find(":/") != -1 || find(":\\") != -1;
+		return is_separator(get_data()[0]) || find(":/") != -1 || find(":\\") != -1;
 	}
-	return length() == 1 && is_separator(_data[0]);
+	return length() == 1 && is_separator(get_data()[0]);
 }
 
 bool String::is_network_share_path() const {
@@ -163,7 +163,7 @@ String String::path_join(const String &p_file) const {
 	if (is_empty()) {
 		return p_file;
 	}
-	if (_data.back() == '/' || (!p_file.is_empty() && p_file[0] == '/')) {
+	if (_data.view().back() == '/' || (!p_file.is_empty() && p_file[0] == '/')) {
 		return *this + p_file;
 	}
 	return *this + "/" + p_file;

@@ -1,14 +1,18 @@
 #pragma once
 
 // The engine's String: a sequence of UTF-32 code points. Unlike a C string it may hold U+0000
-// anywhere, and length() counts every code point, embedded NULs included.
+// anywhere, and length() counts every code point, embedded NULs included. Copies share their code
+// points until one of them is written, as the engine's copy-on-write buffer does.
 
 #include "godot_cpp/variant/char_string.hpp"
 #include "stand_in/engine_calls.hpp"
+#include "stand_in/shared_code_points.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace godot {
 
@@ -17,7 +21,10 @@ class StringName;
 
 class String {
 	[[no_unique_address]] stand_in::crossing::CountedLifetime _lifetime;
-	std::u32string _data;
+	stand_in::SharedCodePoints _data;
+
+	explicit String(stand_in::SharedCodePoints p_data) :
+			_data(std::move(p_data)) {}
 
 public:
 	String() = default;
@@ -29,8 +36,8 @@ public:
 	String(const NodePath &p_path);
 	// The stand-in's own: code points taken as they are, U+0000 and surrogates included, as a
 	// write through ptrw() would leave them.
-	explicit String(std::u32string p_code_points) :
-			_data(std::move(p_code_points)) {}
+	explicit String(std::u32string_view p_code_points) :
+			_data(p_code_points) {}
 
 	// Decoding constructors. They stop at the first NUL, whatever the length; -1 measures it.
 	// UTF-8 and UTF-16 skip a BOM at the start.
@@ -56,21 +63,24 @@ public:
 	// through the pointer it answers is free.
 	const char32_t *ptr() const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.c_str(); }
 	const char32_t *get_data() const { return _data.c_str(); }
-	char32_t *ptrw() { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.data(); }
-	const std::u32string &code_points() const { return _data; }
+	char32_t *ptrw() { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.write(); }
+	// The stand-in's own: a copy of the code points.
+	std::u32string code_points() const { return std::u32string(_data.view()); }
+	// The stand-in's own: whether the two hold one buffer.
+	bool shares_code_points_with(const String &p_other) const { return _data.shares_with(p_other._data); }
 
-	const char32_t &operator[](int64_t p_index) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data[size_t(p_index)]; }
-	char32_t &operator[](int64_t p_index) { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data[size_t(p_index)]; }
+	const char32_t &operator[](int64_t p_index) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.c_str()[p_index]; }
+	char32_t &operator[](int64_t p_index) { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.write()[p_index]; }
 
-	bool operator==(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data == p_other._data; }
-	bool operator!=(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data != p_other._data; }
+	bool operator==(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.view() == p_other._data.view(); }
+	bool operator!=(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.view() != p_other._data.view(); }
 	bool operator==(const char *p_latin1) const;
 	bool operator!=(const char *p_latin1) const { return !(*this == p_latin1); }
-	bool operator==(const char32_t *p_utf32) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data == p_utf32; }
-	bool operator!=(const char32_t *p_utf32) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data != p_utf32; }
-	bool operator<(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data < p_other._data; }
+	bool operator==(const char32_t *p_utf32) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.view() == std::u32string_view(p_utf32); }
+	bool operator!=(const char32_t *p_utf32) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.view() != std::u32string_view(p_utf32); }
+	bool operator<(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD); return _data.view() < p_other._data.view(); }
 
-	String operator+(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD); return String(_data + p_other._data); }
+	String operator+(const String &p_other) const { GODOT_STAND_IN_ENGINE_CALL_MAKING_RESULT(BUILTIN_METHOD); return String(stand_in::SharedCodePoints::joined(_data.view(), p_other._data.view())); }
 	// godot-cpp makes a String of the text or character, then adds it.
 	String operator+(const char *p_latin1) const { return *this + String(p_latin1); }
 	String operator+(char32_t p_char) const { return *this + chr(p_char); }
