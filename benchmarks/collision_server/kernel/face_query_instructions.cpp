@@ -18,6 +18,7 @@
 #include "kernel/face_queries.hpp"
 
 #include <stand_in/engine_calls.hpp>
+#include <test_host/allocation_watch.hpp>
 #include <test_host/engine.hpp>
 
 #include <godot_cpp/variant/array.hpp>
@@ -26,40 +27,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <numeric>
 #include <span>
 #include <vector>
 
 using namespace ostrel::kernel;
-
-namespace {
-
-// Heap allocations counted while `counting_allocations` is set (operator new is replaced below).
-uint64_t allocations = 0;
-bool counting_allocations = false;
-
-} // namespace
-
-void *operator new(std::size_t p_size) {
-	if (counting_allocations) {
-		allocations++;
-	}
-	if (void *memory = std::malloc(p_size == 0 ? 1 : p_size)) {
-		return memory;
-	}
-	throw std::bad_alloc();
-}
-
-void operator delete(void *p_memory) noexcept {
-	std::free(p_memory);
-}
-
-void operator delete(void *p_memory, std::size_t) noexcept {
-	std::free(p_memory);
-}
 
 extern "C" GDExtensionBool ostrel_collision_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
 
@@ -149,7 +122,7 @@ int64_t bound_hits(bool p_sphere) {
 	}
 	int64_t hits = 0;
 	const godot::stand_in::EngineCallMeter meter;
-	counting_allocations = true;
+	const test_host::AllocationWatch allocation_watch;
 	CALLGRIND_START_INSTRUMENTATION;
 	for (int q = 0; q < QUERIES; q++) {
 		const godot::Vector3 start = kernel_test::vector3(shifted({ 0.0f, 3.0f, 0.0f }, q));
@@ -157,7 +130,7 @@ int64_t bound_hits(bool p_sphere) {
 		hits += !(p_sphere ? kernel->sphere(start, end, 0.5, indices) : kernel->ray(start, end, indices)).is_empty();
 	}
 	CALLGRIND_STOP_INSTRUMENTATION;
-	counting_allocations = false;
+	const uint64_t allocations = allocation_watch.count();
 	const godot::stand_in::EngineCalls calls = meter.elapsed();
 	std::fprintf(stderr, "hits %lld, engine calls per call %.1f (lifetime %.1f, variant %.1f, builtin methods %.1f), allocations per call %.1f\n",
 			static_cast<long long>(hits), double(calls.total()) / QUERIES, double(calls.lifetime) / QUERIES, double(calls.variant) / QUERIES,

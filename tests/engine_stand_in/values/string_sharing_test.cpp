@@ -1,52 +1,29 @@
 // Copies of a String share one buffer until one of them is written, as the engine's do. The heap
-// allocations are counted with a replaced operator new, so this is a program of its own.
+// allocations are counted (operator new is replaced), so this is a program of its own.
 
 #include "godot_cpp/variant/string.hpp"
 #include "godot_cpp/variant/string_name.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <test_host/allocation_watch.hpp>
+
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocations{ 0 };
-
-} // namespace
-
-void *operator new(std::size_t p_size) {
-	allocations.fetch_add(1, std::memory_order_relaxed);
-	if (void *memory = std::malloc(p_size == 0 ? 1 : p_size)) {
-		return memory;
-	}
-	throw std::bad_alloc();
-}
-
-void operator delete(void *p_memory) noexcept {
-	std::free(p_memory);
-}
-
-void operator delete(void *p_memory, std::size_t) noexcept {
-	std::free(p_memory);
-}
 
 using godot::String;
 using godot::StringName;
 
 namespace {
 
-// Heap allocations made while p_work runs (on this thread only: the tests start none meanwhile).
+// Heap allocations made while p_work runs (the tests run no other thread meanwhile).
 uint64_t allocations_during(const std::function<void()> &p_work) {
-	const uint64_t before = allocations.load();
+	const test_host::AllocationWatch allocations;
 	p_work();
-	return allocations.load() - before;
+	return allocations.count();
 }
 
 TEST(StringSharingTest, CopiesShareOneBufferAndAllocateNothing) {
