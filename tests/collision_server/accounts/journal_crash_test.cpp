@@ -63,6 +63,21 @@ std::vector<uint8_t> file_bytes(const std::filesystem::path &p_file) {
 	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// Wine signals a killed process's handle before the process's last write has always reached the
+// file; Windows signals it after. The file is read once it has stayed the same across a pause
+// (bounded: a file that keeps changing is compared as it is and fails the test).
+void wait_for_file_to_settle(const std::filesystem::path &p_file) {
+	std::vector<uint8_t> seen = file_bytes(p_file);
+	for (int attempt = 0; attempt < 100; attempt++) {
+		Sleep(20);
+		std::vector<uint8_t> now = file_bytes(p_file);
+		if (now == seen) {
+			return;
+		}
+		seen = std::move(now);
+	}
+}
+
 void create_journal(const String &p_directory) {
 	Ref<OstrelAccountJournal> journal = memnew(OstrelAccountJournal);
 	ASSERT_EQ(result_text(journal->open(p_directory, true)), R"({"ok": true})");
@@ -98,6 +113,7 @@ TEST(accounts_journal_crash, KilledAppenderLosesNothingAcknowledged) {
 			child.wait();
 			reader.join();
 		}
+		wait_for_file_to_settle(journal_file);
 		counts.kills++;
 
 		ASSERT_EQ(output.size() % 8, 0u) << "run " << run;
