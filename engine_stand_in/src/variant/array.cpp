@@ -46,6 +46,22 @@ Array::~Array() {
 	_p.reset();
 }
 
+void Array::share_list_of(const Array &p_from) {
+	const stand_in::crossing::EngineSide engine_side;
+	_p = p_from._p;
+}
+
+Array &Array::operator=(const Array &p_from) {
+	_lifetime = p_from._lifetime;
+	share_list_of(p_from);
+	return *this;
+}
+
+Array &Array::operator=(Array &&p_from) noexcept {
+	share_list_of(p_from);
+	return *this;
+}
+
 bool Array::accepts(Variant &r_value, const char *p_operation) const {
 	return variant_internal::ContainerType{ _p->typed_builtin, _p->typed_class_name, "TypedArray" }.validate(r_value, p_operation);
 }

@@ -65,6 +65,22 @@ Dictionary::~Dictionary() {
 	_p.reset();
 }
 
+void Dictionary::share_map_of(const Dictionary &p_from) {
+	const stand_in::crossing::EngineSide engine_side;
+	_p = p_from._p;
+}
+
+Dictionary &Dictionary::operator=(const Dictionary &p_from) {
+	_lifetime = p_from._lifetime;
+	share_map_of(p_from);
+	return *this;
+}
+
+Dictionary &Dictionary::operator=(Dictionary &&p_from) noexcept {
+	share_map_of(p_from);
+	return *this;
+}
+
 int64_t Dictionary::size() const {
 	GODOT_STAND_IN_ENGINE_CALL(BUILTIN_METHOD);
 	return int64_t(_p->entries.size());

@@ -26,6 +26,8 @@ class Array {
 
 	bool accepts(Variant &r_value, const char *p_operation) const;
 	bool refuses_write(const char *p_returning) const;
+	// Shares p_from's list; a list let go is freed on the engine's side.
+	void share_list_of(const Array &p_from);
 
 public:
 	Array();
@@ -34,11 +36,8 @@ public:
 	Array(const Array &p_from) = default;
 	Array(Array &&p_from) noexcept :
 			_lifetime(std::move(p_from._lifetime)), _p(p_from._p) {}
-	Array &operator=(const Array &p_from) = default;
-	Array &operator=(Array &&p_from) noexcept {
-		_p = p_from._p;
-		return *this;
-	}
+	Array &operator=(const Array &p_from);
+	Array &operator=(Array &&p_from) noexcept;
 	~Array();
 
 	int64_t size() const;

@@ -24,17 +24,16 @@ class Dictionary {
 	std::shared_ptr<Data> _p;
 
 	bool refuses_write(const char *p_returning) const;
+	// Shares p_from's map; a map let go is freed on the engine's side.
+	void share_map_of(const Dictionary &p_from);
 
 public:
 	Dictionary();
 	// Copies share the map. godot-cpp moves a Dictionary by copying it (one engine call), and
 	// move-assigns it by a free swap; here both share the map, so a handle never becomes empty.
 	Dictionary(const Dictionary &p_from) = default;
-	Dictionary &operator=(const Dictionary &p_from) = default;
-	Dictionary &operator=(Dictionary &&p_from) noexcept {
-		_p = p_from._p;
-		return *this;
-	}
+	Dictionary &operator=(const Dictionary &p_from);
+	Dictionary &operator=(Dictionary &&p_from) noexcept;
 	~Dictionary();
 
 	int64_t size() const;
