@@ -130,6 +130,29 @@ bool passes_argument_check(const Variant &p_value, const PropertyInfo &p_paramet
 	return object == nullptr || object->is_class(p_parameter.class_name);
 }
 
+// The calls of godot-cpp's debug check of one argument (VariantCasterAndValidate): get_type and
+// variant_can_convert_strict, and for an object parameter VariantObjectClassChecker's
+// `Object *obj = p_variant;` and `Object::cast_to<T>(p_variant)` (each a conversion and the
+// binding of a held object; the cast 2 lifetime calls and 1 more). The conversion that follows is
+// counted where it runs.
+void count_argument_check(const Variant &p_value, Variant::Type p_parameter_type) {
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT, 2);
+	if (p_parameter_type != Variant::OBJECT) {
+		return;
+	}
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT, 2);
+	bool holds_object = false;
+	{
+		const stand_in::crossing::EngineSide engine_side;
+		holds_object = p_value.get_type() == Variant::OBJECT && p_value.operator Object *() != nullptr;
+	}
+	if (holds_object) {
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::CLASS_METHOD, 2);
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME, 2);
+		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::CAST);
+	}
+}
+
 } // namespace
 
 Variant MethodBind::call(Object *p_instance, const Variant **p_args, int p_argcount, GDExtensionCallError &r_error) const {
@@ -159,17 +182,29 @@ Variant MethodBind::call(Object *p_instance, const Variant **p_args, int p_argco
 	GDExtensionCallError argument_error = { GDEXTENSION_CALL_OK, 0, 0 };
 	for (int i = 0; i < argument_count; i++) {
 		const Variant &arg = *args[size_t(i)];
-		const PropertyInfo parameter = get_argument_info(i);
-		if (parameter.type == Variant::OBJECT && is_freed_object(arg)) {
-			stop_on_freed_object(*this, i);
+		Variant::Type parameter_type = Variant::NIL;
+		bool passes = false;
+		{
+			// The stand-in's own checks are the engine's work; what godot-cpp's check costs is
+			// counted after.
+			const stand_in::crossing::EngineSide engine_side;
+			const PropertyInfo parameter = get_argument_info(i);
+			if (parameter.type == Variant::OBJECT && is_freed_object(arg)) {
+				stop_on_freed_object(*this, i);
+			}
+			passes = passes_argument_check(arg, parameter);
+			parameter_type = parameter.type;
 		}
-		if (!passes_argument_check(arg, parameter) && argument_error.error == GDEXTENSION_CALL_OK) {
-			argument_error = { GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, i, int32_t(parameter.type) };
+		count_argument_check(arg, parameter_type);
+		if (!passes && argument_error.error == GDEXTENSION_CALL_OK) {
+			argument_error = { GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, i, int32_t(parameter_type) };
 		}
 	}
-	Variant result = invoke(p_instance, args.data());
+	// The caller reads the error once the method has run. godot-cpp's MethodBind::bind_call
+	// copies the answer into the engine's return slot (variant_new_copy) and destroys its own.
 	r_error = argument_error;
-	return result;
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::LIFETIME, 2);
+	return invoke(p_instance, args.data());
 }
 
 } // namespace godot

@@ -115,6 +115,16 @@ Variant::operator Object *() const {
 	return bound(object);
 }
 
+Object *stand_in::object_read_from(const Variant &p_value) {
+	Object *object = nullptr;
+	{
+		const stand_in::crossing::EngineSide engine_side;
+		object = p_value.get_validated_object();
+	}
+	stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT);
+	return bound(object);
+}
+
 Variant::operator ObjectID() const {
 	count_object_id_calls(type);
 	switch (type) {

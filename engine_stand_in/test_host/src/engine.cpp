@@ -196,8 +196,8 @@ godot::Variant Engine::create(const std::string &p_class, bool p_notify_postinit
 }
 
 CallResult Engine::call_with(const godot::Variant &p_object, const godot::StringName &p_method, const godot::Variant **p_args, int p_argcount) {
-	CallResult result;
 	const godot::stand_in::crossing::EngineSide engine_side; // the engine plays its own part
+	CallResult result;
 	result.value = godot::stand_in::call_method(p_object.get_validated_object(), p_method, p_args, p_argcount, result.error);
 	return result;
 }

@@ -184,3 +184,33 @@ TEST_F(StandInBoundCall, ObjectCallAndGetReachBoundMethodsBehindTheScript) {
 
 } // namespace
 } // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+// What godot-cpp's debug call path costs the extension, argument by argument: get_type and
+// variant_can_convert_strict, the conversion, for an object parameter the class check's two
+// conversions (each with the binding) and its cast; then the answer's Variant, copied into the
+// engine's return slot and destroyed (MethodBind::bind_call).
+TEST_F(StandInBoundCall, CountsGodotCppsCallPath) {
+	const StringName add("add");
+	const StringName is_object("is_object");
+	const Variant two(int64_t(2));
+	const Variant three(int64_t(3));
+	const Variant *numbers[] = { &two, &three };
+	stand_in::EngineCallMeter meter;
+	const CallResult sum = Engine::call_with(probe, add, numbers, 2);
+	const stand_in::EngineCalls sum_calls = meter.elapsed();
+	EXPECT_EQ(sum.value, Variant(int64_t(5)));
+	EXPECT_TRUE(sum_calls == (stand_in::EngineCalls{ 3, 6, 0, 0, 0 })) << sum_calls.lifetime << " " << sum_calls.variant << " " << sum_calls.class_method;
+
+	const Variant *object[] = { &probe };
+	meter.restart();
+	const CallResult answer = Engine::call_with(probe, is_object, object, 1);
+	const stand_in::EngineCalls object_calls = meter.elapsed();
+	EXPECT_EQ(answer.value, Variant(true));
+	EXPECT_TRUE(object_calls == (stand_in::EngineCalls{ 7, 5, 0, 3, 2 })) << object_calls.lifetime << " " << object_calls.variant << " " << object_calls.class_method << " " << object_calls.cast;
+}
+
+} // namespace
+} // namespace objects_test

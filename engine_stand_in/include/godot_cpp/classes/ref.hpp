@@ -46,21 +46,8 @@ class Ref {
 		return reinterpret_cast<RefCounted *>(const_cast<std::remove_const_t<T> *>(p_object));
 	}
 
-	// The object a Variant holds, as godot-cpp reads it (`Object *object = p_variant;`: a
-	// conversion and, for an object, its instance binding). The stand-in also takes a freed object
-	// as null, on the engine's side.
-	static Object *object_of(const Variant &p_variant) {
-		Object *object = nullptr;
-		{
-			const stand_in::crossing::EngineSide engine_side;
-			object = p_variant.get_validated_object();
-		}
-		stand_in::crossing::count_engine_call(stand_in::EngineCallKind::VARIANT);
-		if (object != nullptr) {
-			stand_in::crossing::count_engine_call(stand_in::EngineCallKind::CLASS_METHOD);
-		}
-		return object;
-	}
+	// The object a Variant holds, as godot-cpp reads it (`Object *object = p_variant;`).
+	static Object *object_of(const Variant &p_variant) { return stand_in::object_read_from(p_variant); }
 
 	// Takes over an object that the caller obtained a reference for (a Variant's reference()).
 	void adopt_from_variant(const Variant &p_variant) {

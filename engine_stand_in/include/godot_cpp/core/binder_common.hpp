@@ -31,8 +31,8 @@ struct VariantCaster {
 		} else if constexpr (std::is_floating_point_v<Bare>) {
 			return static_cast<Bare>(p_variant.operator double());
 		} else if constexpr (internal::is_object_pointer_v<Bare>) {
-			// An object of another class arrives as null.
-			return Object::cast_to<std::remove_cv_t<std::remove_pointer_t<Bare>>>(p_variant.get_validated_object());
+			// godot-cpp's Object::cast_to<T>(p_variant): an object of another class arrives as null.
+			return Object::cast_to<std::remove_cv_t<std::remove_pointer_t<Bare>>>(stand_in::object_read_from(p_variant));
 		} else if constexpr (internal::is_ref<Bare>::value) {
 			return Bare(p_variant);
 		} else {

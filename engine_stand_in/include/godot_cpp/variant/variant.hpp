@@ -278,4 +278,13 @@ public:
 	bool operator!=(const Variant &p_other) const { return !(*this == p_other); }
 };
 
+namespace stand_in {
+
+// The object a Variant holds as godot-cpp reads it (`Object *object = p_variant;`): one
+// conversion, and the instance binding of an object. The stand-in also answers null for a freed
+// object, looked up on the engine's side.
+Object *object_read_from(const Variant &p_value);
+
+} // namespace stand_in
+
 } // namespace godot
