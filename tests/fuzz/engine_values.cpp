@@ -273,7 +273,7 @@ Variant ValueMaker::of_type(Variant::Type p_type, int p_depth) {
 		case Variant::VECTOR3I:
 			return Vector3i(int32_t(integer()), int32_t(integer()), int32_t(integer()));
 		case Variant::VECTOR4:
-			return Vector4(single(), single(), single(), single());
+			return vector4();
 		case Variant::VECTOR4I:
 			return Vector4i(int32_t(integer()), int32_t(integer()), int32_t(integer()), int32_t(integer()));
 		case Variant::RECT2:
